@@ -2,6 +2,14 @@
 # A folder that has only headers so far gives an interface library.
 function(fm_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  # Subsystems still to be written are skipped, so that a folder can name all it will build on.
+  set(deps)
+  foreach(dep ${ARG_DEPS})
+    if(TARGET ${dep} OR dep MATCHES "::")
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  set(ARG_DEPS ${deps})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
