@@ -1,0 +1,45 @@
+#include "shell/settings.h"
+
+#include <string>
+
+#include "pc/dos.h"
+#include "shell/settings_file.h"
+
+namespace {
+
+constexpr const char* settings_name = "printer.dat";
+
+std::string read_whole(pc::File& file) {
+  std::string text;
+  char buffer[256];
+  std::size_t n;
+  while ((n = file.read(buffer, sizeof buffer)) > 0) text.append(buffer, n);
+  return text;
+}
+
+}  // namespace
+
+int load_settings(app_state& state) {
+  state.printer_choice = 0;
+  if (pc::dos_file_exists(settings_name)) {
+    if (auto file = pc::dos_open(settings_name, pc::OpenMode::read)) {
+      std::string text = read_whole(*file);
+      std::size_t pos = 0;
+      // A value that cannot be read keeps its default; the next read starts where it failed.
+      int16_t value = 0;
+      if (settings_scan_value(text, pos, value)) state.printer_choice = value;
+      if (settings_scan_value(text, pos, value)) state.video_choice = value;
+    }
+    return 1;
+  }
+  settings_write_file(settings_name, settings_text(state.printer_choice, state.video_choice));
+  return 0;
+}
+
+void save_settings(app_state& state) {
+  // Diskette configurations first make sure the Lesson Disk is in the current drive; that
+  // comes with the drive configuration.
+  if (state.home_directory) pc::dos_change_dir(*state.home_directory);
+  if (!pc::dos_file_exists(settings_name)) return;
+  settings_write_file(settings_name, settings_text(state.printer_choice, state.video_choice));
+}
