@@ -8,18 +8,18 @@ namespace pc {
 uint8_t* display_memory();
 
 // Interrupt 10h.
-void video_set_mode(uint8_t mode);                    // AH=00h: 2, 3, 6 or 7; clears memory as the BIOS does
+void video_set_mode(uint8_t mode);  // AH=00h: 2, 3, 6 or 7; clears memory as the BIOS does
 void video_set_cursor_shape(uint8_t start, uint8_t end);  // AH=01h: CH, CL
-void video_colour_select(uint8_t bh, uint8_t bl);     // AH=0Bh
-void video_blink_control(uint8_t bl);                 // AX=1003h: BL 0 bright backgrounds, 1 blink
-void video_palette_loading(uint8_t al);               // AH=12h BL=31h: AL 0 enables default palette loading
+void video_colour_select(uint8_t bh, uint8_t bl);         // AH=0Bh
+void video_blink_control(uint8_t bl);    // AX=1003h: BL 0 bright backgrounds, 1 blink
+void video_palette_loading(uint8_t al);  // AH=12h BL=31h: AL 0 enables default palette loading
 // AH=06h / 07h: scrolls the window of text cells (0-based, inclusive corners) up or down by
 // `lines` rows (0 clears it), filling the new rows with blanks in `attribute`.
 void video_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
                      uint8_t right);
 void video_scroll_down(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
                        uint8_t right);
-uint8_t video_get_mode();                             // AH=0Fh: the current mode
+uint8_t video_get_mode();  // AH=0Fh: the current mode
 
 // I/O ports (3BFh, 3B8h, 3B4h/3B5h, 3D8h are modelled; others are ignored and read FFh).
 void port_out(uint16_t port, uint8_t value);

@@ -9,18 +9,26 @@
 // a name that would leave it, or is not a DOS name, is not found.
 namespace pc {
 
-int dos_get_drive();                       // 0 = A:
-bool dos_set_drive(int drive);             // false when there is no such drive
+// Whether `name` is one DOS directory entry name: 1 to 8 characters, then optionally '.' and 1
+// to 3 more, all letters, digits or ! # $ % & ' ( ) - @ ^ _ ` { } ~.
+bool dos_valid_name(const std::string& name);
+// Whether an entry name matches an 8.3 wildcard pattern, ignoring case: name and extension are
+// matched separately, '*' matches the rest of its part, '?' one character or nothing at the end
+// of a part; "*" alone matches every name.
+bool dos_name_matches(const std::string& pattern, const std::string& name);
+
+int dos_get_drive();            // 0 = A:
+bool dos_set_drive(int drive);  // false when there is no such drive
 bool dos_change_dir(const std::string& path);
-std::string dos_get_dir(int drive);        // "\LESSON" style, without the drive; drive 0-based
-std::string dos_get_cwd();                 // with its drive: "C:\LESSON"
+std::string dos_get_dir(int drive);  // "\LESSON" style, without the drive; drive 0-based
+std::string dos_get_cwd();           // with its drive: "C:\LESSON"
 // Interrupt 21h AH=1Ch: the descriptor byte of drive `drive` (1 = A:), nothing when the drive
 // does not exist (AL = FFh).
 std::optional<uint8_t> dos_drive_descriptor(int drive);
 
 // Find first and next over normal files (not directories, hidden or system files).
 struct FindData {
-  std::string name;   // upper case, as a FAT directory holds it
+  std::string name;  // upper case, as a FAT directory holds it
   uint32_t size = 0;
   // The search that find_next goes on with.
   std::string directory;

@@ -51,12 +51,12 @@ struct DisketteDrive {
 };
 
 struct MachineConfig {
-  int adapter = 9;                     // what adapter detection reports (9 VGA, 7 Hercules, 1 CGA ...)
-  bool numlock = false;                // NUM-LOCK at power-on
-  std::filesystem::path fixed_disk;    // drive C:, empty for none
-  DisketteDrive floppy_a;              // empty list: no diskette drive A:
-  DisketteDrive floppy_b;              // empty list: no diskette drive B:
-  bool virtual_clock = false;          // headless runs: time moves only with polls and delays
+  int adapter = 9;       // what adapter detection reports (9 VGA, 7 Hercules, 1 CGA ...)
+  bool numlock = false;  // NUM-LOCK at power-on
+  std::filesystem::path fixed_disk;  // drive C:, empty for none
+  DisketteDrive floppy_a;            // empty list: no diskette drive A:
+  DisketteDrive floppy_b;            // empty list: no diskette drive B:
+  bool virtual_clock = false;        // headless runs: time moves only with polls and delays
   // Where printed bytes go; without a sink they are kept in Printer::output.
   std::function<void(uint8_t)> printer_sink;
 };
@@ -67,18 +67,19 @@ namespace pc {
 
 // The video hardware as the BIOS and the ports leave it; the renderer reads it.
 struct VideoState {
-  uint8_t mode = 3;                   // BIOS video mode: 2, 3, 6 or 7
-  uint8_t cursor_start = 6;           // cursor shape: start and end scan line (start 20h+ hides it)
+  uint8_t mode = 3;          // BIOS video mode: 2, 3, 6 or 7
+  uint8_t cursor_start = 6;  // cursor shape: start and end scan line (start 20h+ hides it)
   uint8_t cursor_end = 7;
-  uint8_t colour_select = 0x30;       // CGA colour-select register: low four bits colour lit pixels in mode 6
-  bool blink = true;                  // attribute bit 7 blinks (true) or gives a bright background
+  uint8_t colour_select =
+      0x30;           // CGA colour-select register: low four bits colour lit pixels in mode 6
+  bool blink = true;  // attribute bit 7 blinks (true) or gives a bright background
   bool default_palette_loading = true;
-  uint8_t port_3b8 = 0;               // Hercules mode control
-  uint8_t port_3bf = 0;               // Hercules configuration switch
-  uint8_t port_3d8 = 0;               // CGA mode control
+  uint8_t port_3b8 = 0;  // Hercules mode control
+  uint8_t port_3bf = 0;  // Hercules configuration switch
+  uint8_t port_3d8 = 0;  // CGA mode control
   uint8_t crtc_index = 0;
-  std::array<uint8_t, 32> crtc{};     // CRT controller registers as last written
-  bool hercules_graphics = false;     // the Hercules card shows its 720 x 348 graphics page
+  std::array<uint8_t, 32> crtc{};  // CRT controller registers as last written
+  bool hercules_graphics = false;  // the Hercules card shows its 720 x 348 graphics page
 };
 
 // What the screen shows, as the renderer and the shots need it.
@@ -115,10 +116,10 @@ class Machine {
   // Keyboard input as a host delivers it.
   void type_key(uint8_t character, uint8_t scan);  // one keystroke into the BIOS buffer
   void type_extended(uint8_t scan) { type_key(0, scan); }
-  void type_keypad(int digit);                     // 0..9: a digit or a cursor key by NUM-LOCK
+  void type_keypad(int digit);  // 0..9: a digit or a cursor key by NUM-LOCK
   void set_numlock(bool on);
   bool numlock() const;
-  bool keyboard_empty() const;                     // every typed key has been read
+  bool keyboard_empty() const;  // every typed key has been read
 
   // Diskettes: inserts the next folder of a drive's list (0 = A:, 1 = B:).
   void swap_diskette(int drive);

@@ -1,0 +1,43 @@
+#pragma once
+// The private state of the machine's services; only the virtual PC's own files include this.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+// The BIOS keyboard buffer at 40:1Eh has sixteen word slots and keeps one free to tell a full
+// ring from an empty one, so it holds fifteen keystrokes.
+constexpr std::size_t keyboard_buffer_capacity = 15;
+
+struct Machine::Keyboard {
+  std::deque<std::pair<uint8_t, uint8_t>> buffer;  // (character, scan) as the BIOS stores them
+  int pending_scan = -1;                           // second code of an extended key, or -1
+};
+
+struct Machine::Dos {
+  int current_drive = 2;
+  // Current directory of each drive, upper case, without the drive: "\" or "\LESSON\SUB".
+  std::array<std::string, 26> cwd;
+};
+
+struct Machine::Console {
+  int left = 1, top = 1, right = 80, bottom = 25;  // window, screen coordinates
+  uint8_t attribute = 0x07;
+  uint8_t normal_attribute = 0x07;
+  int x = 1, y = 1;  // cursor, window-relative
+  bool direct_video = true;
+};
+
+// Text screen geometry of every text mode the machine offers.
+constexpr int text_columns = 80;
+constexpr int text_rows = 25;
+
+// Sets the BIOS cursor position of page 0 (0-based) and keeps the hardware cursor there.
+void bios_set_cursor(Machine& m, int column, int row);
+
+}  // namespace pc
