@@ -1,0 +1,74 @@
+#pragma once
+// Internal to the raster primitives: the two memory layouts and row stepping through the banks.
+#include <cstdint>
+
+#include "display/state/display_state.h"
+#include "pc/bios.h"
+
+namespace raster {
+
+constexpr int32_t bank_size = 0x2000;
+
+struct Layout {
+  uint32_t base;       // start of the layout in display memory
+  int32_t banks;       // interleaved banks, a power of two
+  int32_t bank_shift;  // log2 of banks
+  int32_t bytes_per_row;
+  int32_t region() const { return banks * bank_size; }
+};
+
+constexpr Layout hercules_layout{video_memory_b000, 4, 2, 90};
+constexpr Layout cga_layout{video_memory_b800, 2, 1, 80};
+
+// The layout of the display state, or null when it names neither.
+inline const Layout* current_layout() {
+  switch (display_state().display_layout) {
+    case layout_hercules:
+      return &hercules_layout;
+    case layout_cga:
+      return &cga_layout;
+    default:
+      return nullptr;
+  }
+}
+
+// The start of screen row y relative to the layout's base, stepped from row to row through the
+// banks. Rows above the screen give negative offsets, which every writer skips.
+class RowCursor {
+ public:
+  RowCursor(const Layout& layout, int32_t y)
+      : layout_(layout),
+        bank_(y & (layout.banks - 1)),
+        offset_(bank_ * bank_size + layout.bytes_per_row * (y >> layout.bank_shift)) {}
+  int32_t offset() const { return offset_; }
+  void next() {
+    if (++bank_ == layout_.banks) {
+      bank_ = 0;
+      offset_ += layout_.bytes_per_row - (layout_.banks - 1) * bank_size;
+    } else {
+      offset_ += bank_size;
+    }
+  }
+
+ private:
+  const Layout& layout_;
+  int32_t bank_;
+  int32_t offset_;
+};
+
+// Whether the bytes offset .. offset + count - 1 all lie in the layout's memory.
+inline bool span_inside(const Layout& layout, int32_t offset, int32_t count) {
+  return offset >= 0 && offset + count <= layout.region();
+}
+
+inline uint8_t* layout_memory(const Layout& layout) { return pc::display_memory() + layout.base; }
+
+// Page to screen coordinates, in the 16-bit arithmetic of the display state.
+inline int16_t screen_x(int16_t x) {
+  return static_cast<int16_t>(x - display_state().screen.screen_rect.left);
+}
+inline int16_t screen_y(int16_t y) {
+  return static_cast<int16_t>(y - display_state().screen.screen_rect.top);
+}
+
+}  // namespace raster
