@@ -64,10 +64,10 @@ struct Document {
   int16_t display_adapter = 0;
   int16_t display_layout = 0;
   uint32_t video_memory = 0;  // offset of the display memory start (B000:0 is 0)
-  uint16_t bytes_per_row = 0;
+  int16_t bytes_per_row = 0;
   Rect screen_rect;
   Rect page_rect;
-  uint16_t draw_mode = 0;
+  int16_t draw_mode = 0;
   uint8_t inverse_byte = 0;
 };
 
