@@ -15,20 +15,21 @@ constexpr uint64_t hundredths_per_day = 24ull * 60 * 60 * 100;
 constexpr uint64_t pit_hz = 1193182;
 constexpr uint64_t ticks_divisor = 65536;
 
-// Hundredths since midnight at power-on: fixed for virtual runs so that they repeat.
-uint64_t start_hundredths(const Machine& m) {
-  if (m.config().virtual_clock) return 8ull * 60 * 60 * 100;
-  auto since_start = std::chrono::milliseconds(m.elapsed_ms());
-  auto power_on = std::chrono::system_clock::now() - since_start;
-  std::time_t t = std::chrono::system_clock::to_time_t(power_on);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return static_cast<uint64_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100;
-}
-
 uint64_t timer_ticks(uint64_t elapsed_ms) { return elapsed_ms * pit_hz / (ticks_divisor * 1000); }
 
 }  // namespace
+
+uint64_t power_on_hundredths(bool virtual_clock) {
+  if (virtual_clock) return 8ull * 60 * 60 * 100;
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return static_cast<uint64_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
+         static_cast<uint64_t>(ms / 10);
+}
 
 DosTime dos_get_time() {
   Machine& m = current_machine();
@@ -36,7 +37,7 @@ DosTime dos_get_time() {
   // Whole ticks only, converted back to hundredths: the reading moves once per tick.
   uint64_t ticks = timer_ticks(m.elapsed_ms());
   uint64_t hundredths =
-      (start_hundredths(m) + ticks * ticks_divisor * 100 / pit_hz) % hundredths_per_day;
+      (m.dos_state().start_hundredths + ticks * ticks_divisor * 100 / pit_hz) % hundredths_per_day;
   DosTime t;
   t.hour = static_cast<uint8_t>(hundredths / 360000);
   t.minute = static_cast<uint8_t>(hundredths / 6000 % 60);

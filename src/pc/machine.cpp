@@ -40,6 +40,7 @@ Machine::Machine(MachineConfig config)
 
   for (auto& dir : dos_->cwd) dir = "\\";
   dos_->current_drive = has_diskettes(config_.floppy_a) ? 0 : 2;
+  dos_->start_hundredths = power_on_hundredths(config_.virtual_clock);
 
   MachineScope scope(*this);
   video_set_mode(config_.adapter == 7 ? 7 : 3);

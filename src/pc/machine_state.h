@@ -23,7 +23,14 @@ struct Machine::Dos {
   int current_drive = 2;
   // Current directory of each drive, upper case, without the drive: "\" or "\LESSON\SUB".
   std::array<std::string, 26> cwd;
+  // The time of day at power-on, in hundredths since midnight, read once so that readings
+  // never step back.
+  uint64_t start_hundredths = 0;
 };
+
+// The time of day at power-on: 08:00:00.00 for a virtual clock, so that runs repeat; the local
+// time otherwise.
+uint64_t power_on_hundredths(bool virtual_clock);
 
 struct Machine::Console {
   int left = 1, top = 1, right = 80, bottom = 25;  // window, screen coordinates
