@@ -1,0 +1,130 @@
+#include "menus/main_menu.h"
+
+#include <array>
+
+#include "common/keys.h"
+#include "menus/help_box.h"
+#include "menus/menu_items.h"
+#include "pc/console.h"
+#include "screen/hotkey_screens.h"
+#include "screen/menu_control.h"
+#include "screen/text_window.h"
+
+namespace {
+
+constexpr int16_t item_width = 36;
+constexpr int16_t rows_per_column = 10;
+constexpr int16_t help_column = 40;  // the first column after the highlighted item's cell
+
+enum class Action { none, exit };
+
+struct MainMenuRow {
+  int16_t kind;
+  const char* text;
+  const char* help;  // continues the item's own text as one sentence
+  int16_t help_lines;
+};
+
+constexpr int exit_row = 9;
+
+// The three leading blanks of the problem and search rows belong to their texts.
+constexpr std::array<MainMenuRow, 10> main_menu_rows = {{
+    {1, "A Guide To Fore Mentor",
+     " provides complete\n instructions for using the Fore Mentor tutorial.", 2},
+    {1, "How You Will Be Taught",
+     " details the methods\n used by the Fore Mentor tutorial to correct problems\n with your "
+     "golf swing.",
+     3},
+    {1, "Impact Factors You Should Understand",
+     " explains the basic\n concept in the Fore Mentor tutorial: how club - ball\n impact "
+     "conditions determine your shots' flight patterns.",
+     3},
+    {-1, nullptr, nullptr, 0},
+    {1, "   Specific Full-Shot Problems",
+     " relate to your\n full-swing shots with a wood or iron.  Selecting this menu\n option will "
+     "display the Full-Shot Problem menu which will\n allow you to view lessons relating to "
+     "specific bad shots.",
+     4},
+    {1, "   Specific Short-Game Problems",
+     " relate to your\n putting, chipping, pitching, and sand shots.  Selecting\n this menu "
+     "option will display the Short-Game problem menu.",
+     3},
+    {1, "   Search By Lesson Number",
+     " With this menu\n option you can quickly view a particular lesson from the\n Fore Mentor "
+     "tutorial.  Use the arrow keys to select the\n lesson you wish to view and then press "
+     "RETURN to proceed.",
+     4},
+    {1, "   Search For Text",
+     " With this menu\n option you can quickly search all lessons in the Fore\n Mentor tutorial "
+     "for a particular word or phrase.  Enter\n the word or phrase and press RETURN to begin "
+     "the search.\n The word or phrase will appear highlighted.  Press RETURN\n again to search "
+     "further in the tutorial.",
+     6},
+    {-1, nullptr, nullptr, 0},
+    {1, "Exit Fore Mentor",
+     " This menu\n option allows you to exit the Fore Mentor tutorial and\n return to DOS.  "
+     "Pressing ESC performs the same function.",
+     3},
+}};
+
+// RETURN on a row. The two documents, the problem menus and the two searches open their screens
+// from here once those screens exist; until then their rows do nothing.
+Action row_action(int row) {
+  if (row == exit_row) return Action::exit;
+  return Action::none;
+}
+
+void main_menu_help(app_state& state, int16_t selection) {
+  if (selection < 0 || selection >= static_cast<int16_t>(main_menu_rows.size())) return;
+  const MainMenuRow& row = main_menu_rows[static_cast<std::size_t>(selection)];
+  if (row.kind <= 0) return;
+  Rect reference;
+  rect_set(reference, 3, 3, 63, 3);
+  help_box(state, row.help, reference, static_cast<int16_t>(3 + selection + 1), row.help_lines,
+           help_column);
+}
+
+}  // namespace
+
+void main_menu(app_state& state) {
+  MenuList items;
+  for (const MainMenuRow& row : main_menu_rows) add_menu_item(items, row.kind, row.text);
+
+  Rect rect;
+  rect_set(rect, 3, 3, 43, 14);
+  static const char title[] = " Main Menu ";
+  std::unique_ptr<TextWindow> window = window_open(state, rect, title);
+  window_frame_draw(rect, state.attr_frame, title);
+
+  int16_t selection = 0;
+  for (bool done = false; !done;) {
+    pc::con_goto(2, 2);
+    const int key = menu_run(items, item_width, rows_per_column, selection, state.attr_item,
+                             state.attr_highlight, state.attr_dim);
+    switch (key) {
+      case key::enter:
+        done = row_action(selection) == Action::exit;
+        break;
+      case key::escape:
+        done = hotkey_confirm_exit(state) == 1;
+        break;
+      case key::f1:
+        main_menu_help(state, selection);
+        break;
+      case key::f2:
+        hotkey_show_credits(state);
+        break;
+      case key::f3:
+        hotkey_video_menu(state);
+        break;
+      case key::f10:
+        hotkey_printer_menu(state);
+        break;
+      default:
+        break;
+    }
+  }
+
+  items.clear();
+  window_close(state, std::move(window));
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include "common/app_state.h"
+
+// The screens that a function key opens from inside other screens: the credits window (F2), the
+// video and printer selection menus (F3, F10) and the main menu's exit prompt. They belong to the
+// program shell, which builds on the menus, the viewer, the search and this toolkit; those reach
+// them through this table, which the shell fills once at start (shell_screens_register).
+struct HotkeyScreens {
+  void (*show_credits)(app_state&) = nullptr;
+  void (*video_menu)(app_state&) = nullptr;
+  void (*printer_menu)(app_state&) = nullptr;
+  int (*confirm_exit)(app_state&) = nullptr;
+};
+
+HotkeyScreens& hotkey_screens();
+
+// Each opens its screen, or does nothing while none is registered. hotkey_confirm_exit then
+// answers 1, so that ESC still leaves a program whose shell registered no prompt.
+void hotkey_show_credits(app_state& state);
+void hotkey_video_menu(app_state& state);
+void hotkey_printer_menu(app_state& state);
+int hotkey_confirm_exit(app_state& state);
