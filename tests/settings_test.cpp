@@ -39,10 +39,14 @@ TEST(SettingsScan, ReadsValuesAsPercentIDoes) {
     std::size_t pos = 0;
     int16_t value = 0;
     ASSERT_EQ(settings_scan_value(c.text, pos, value), c.first_ok);
-    if (c.first_ok) EXPECT_EQ(value, c.first);
+    if (c.first_ok) {
+      EXPECT_EQ(value, c.first);
+    }
     value = 0;
     ASSERT_EQ(settings_scan_value(c.text, pos, value), c.second_ok);
-    if (c.second_ok) EXPECT_EQ(value, c.second);
+    if (c.second_ok) {
+      EXPECT_EQ(value, c.second);
+    }
   }
 }
 
