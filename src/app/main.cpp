@@ -1,0 +1,98 @@
+// fore-mentor: the tutorial on its virtual PC, in a window or driven by a script.
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/options.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/script.h"
+#include "pc/machine.h"
+#include "shell/program.h"
+#ifdef FM_WINDOW
+#include "host/window/window_host.h"
+#endif
+
+namespace {
+
+constexpr int bad_usage = 2;
+constexpr int no_display = 1;
+
+pc::MachineConfig machine_config(const app::Options& o, std::shared_ptr<std::ofstream> printer) {
+  pc::MachineConfig c;
+  c.adapter = o.adapter;
+  c.numlock = o.numlock;
+  c.fixed_disk = o.data;
+  c.floppy_a.diskettes = o.floppy_a;
+  c.floppy_b.diskettes = o.floppy_b;
+  c.virtual_clock = o.ui == app::Ui::headless;
+  if (printer) {
+    c.printer_sink = [printer](uint8_t byte) { printer->put(static_cast<char>(byte)); };
+  }
+  return c;
+}
+
+int run(const app::Options& o, pc::Host& host) {
+  std::shared_ptr<std::ofstream> printer;
+  if (!o.printer.empty()) {
+    printer = std::make_shared<std::ofstream>(o.printer, std::ios::binary | std::ios::app);
+    if (!*printer) {
+      std::cerr << "fore-mentor: cannot write the printer file " << o.printer.string() << "\n";
+      return bad_usage;
+    }
+  }
+  pc::Machine machine(machine_config(o, printer));
+  pc::MachineScope scope(machine);
+  machine.set_host(&host);
+  int status = 0;
+  try {
+    fore_mentor_main();
+  } catch (const pc::PowerOff& off) {
+    status = off.exit_status;
+  }
+  machine.set_host(nullptr);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = app::parse_options(args, error);
+  if (!options) {
+    std::cerr << "fore-mentor: " << error << "\n"
+              << "Try 'fore-mentor --help'.\n";
+    return bad_usage;
+  }
+  if (options->help) {
+    std::cout << app::usage();
+    return 0;
+  }
+  if (options->version) {
+    std::cout << "fore-mentor " << FM_VERSION << "\n";
+    return 0;
+  }
+
+  if (options->ui == app::Ui::headless) {
+    auto script = headless::load_script(options->script, error);
+    if (!script) {
+      std::cerr << "fore-mentor: " << error << "\n";
+      return bad_usage;
+    }
+    headless::HeadlessHost host(std::move(*script), options->out);
+    return run(*options, host);
+  }
+
+#ifdef FM_WINDOW
+  auto host = window::WindowHost::open(error);
+  if (!host) {
+    std::cerr << "fore-mentor: no display to open a window on (" << error
+              << "); use --ui headless --script FILE --out DIR to run without one\n";
+    return no_display;
+  }
+  return run(*options, *host);
+#else
+  std::cerr << "fore-mentor: this build has no window; use --ui headless --script FILE --out DIR\n";
+  return no_display;
+#endif
+}

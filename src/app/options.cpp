@@ -1,0 +1,162 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace app {
+namespace {
+
+std::vector<std::filesystem::path> split_folders(const std::string& list) {
+  std::vector<std::filesystem::path> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = list.find(',', start);
+    out.emplace_back(list.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string usage() {
+  return "usage: fore-mentor [--ui window|headless] --data DIR [options]\n"
+         "\n"
+         "  --data DIR               the program's home folder, drive C:\n"
+         "  --ui window              a desktop window (the default)\n"
+         "  --ui headless            run a script: needs --script FILE and --out DIR\n"
+         "  --script FILE            the headless script of keys and shots\n"
+         "  --out DIR                where the headless shots go\n"
+         "  --adapter N              the display adapter: 9 VGA (default), 3 EGA, 2 MCGA, 1 CGA,\n"
+         "                           7 Hercules\n"
+         "  --numlock on|off         NUM-LOCK at start (default off)\n"
+         "  --printer FILE           append the printer's byte stream to FILE\n"
+         "  --floppy A=DIR[,DIR...]  diskette drive A: with the first folder inserted; the others\n"
+         "                           go in in turn (SWAP A in a script, F11 in the window)\n"
+         "  --floppy B=DIR[,DIR...]  diskette drive B: (SWAP B, F12)\n"
+         "  --help                   this text\n"
+         "  --version                the program's version\n";
+}
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  bool ui_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i], value;
+    bool inline_value = false;
+    if (name.rfind("--", 0) == 0) {
+      if (auto eq = name.find('='); eq != std::string::npos && name.rfind("--floppy", 0) != 0) {
+        value = name.substr(eq + 1);
+        name = name.substr(0, eq);
+        inline_value = true;
+      }
+    }
+    if (name == "--help" || name == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (name == "--version") {
+      o.version = true;
+      continue;
+    }
+    static const char* const with_value[] = {"--ui",      "--data",    "--script",  "--out",
+                                             "--adapter", "--numlock", "--printer", "--floppy"};
+    bool known = false;
+    for (const char* v : with_value) known |= name == v;
+    if (!known) {
+      error = "unknown option " + args[i];
+      return std::nullopt;
+    }
+    if (!inline_value) {
+      if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    if (value.empty()) {
+      error = name + " needs a value";
+      return std::nullopt;
+    }
+    if (name == "--ui") {
+      if (value == "window") {
+        o.ui = Ui::window;
+      } else if (value == "headless") {
+        o.ui = Ui::headless;
+      } else {
+        error = "--ui takes window or headless, not " + value;
+        return std::nullopt;
+      }
+      ui_given = true;
+    } else if (name == "--data") {
+      o.data = value;
+    } else if (name == "--script") {
+      o.script = value;
+    } else if (name == "--out") {
+      o.out = value;
+    } else if (name == "--adapter") {
+      int n = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 10) {
+        error = "--adapter takes an adapter number from 1 to 10, not " + value;
+        return std::nullopt;
+      }
+      o.adapter = n;
+    } else if (name == "--numlock") {
+      if (value != "on" && value != "off") {
+        error = "--numlock takes on or off, not " + value;
+        return std::nullopt;
+      }
+      o.numlock = value == "on";
+    } else if (name == "--printer") {
+      o.printer = value;
+    } else if (name == "--floppy") {
+      if (value.size() < 3 || value[1] != '=' ||
+          (value[0] != 'A' && value[0] != 'a' && value[0] != 'B' && value[0] != 'b')) {
+        error = "--floppy takes A=DIR[,DIR...] or B=DIR[,DIR...], not " + value;
+        return std::nullopt;
+      }
+      auto& drive = (value[0] == 'A' || value[0] == 'a') ? o.floppy_a : o.floppy_b;
+      drive = split_folders(value.substr(2));
+    }
+  }
+  if (o.help || o.version) return o;
+
+  if (!ui_given && !o.script.empty()) o.ui = Ui::headless;
+  if (o.data.empty() && o.floppy_a.empty()) {
+    error = "--data DIR is needed (the program's home folder)";
+    return std::nullopt;
+  }
+  auto is_folder = [](const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_directory(p, ec);
+  };
+  if (!o.data.empty() && !is_folder(o.data)) {
+    error = "--data " + o.data.string() + ": no such folder";
+    return std::nullopt;
+  }
+  for (const auto* list : {&o.floppy_a, &o.floppy_b}) {
+    for (const auto& p : *list) {
+      if (p.empty() || !is_folder(p)) {
+        error = "--floppy: " + p.string() + ": no such folder";
+        return std::nullopt;
+      }
+    }
+  }
+  if (!o.floppy_b.empty() && o.floppy_a.empty()) {
+    error = "--floppy B= needs a drive A: as well";
+    return std::nullopt;
+  }
+  if (o.ui == Ui::headless) {
+    if (o.script.empty() || o.out.empty()) {
+      error = "--ui headless needs --script FILE and --out DIR";
+      return std::nullopt;
+    }
+  } else if (!o.script.empty() || !o.out.empty()) {
+    error = "--script and --out belong to --ui headless";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of fore-mentor.
+namespace app {
+
+enum class Ui { window, headless };
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  Ui ui = Ui::window;
+  std::filesystem::path data;
+  std::filesystem::path script;
+  std::filesystem::path out;
+  int adapter = 9;
+  bool numlock = false;
+  std::filesystem::path printer;
+  std::vector<std::filesystem::path> floppy_a;
+  std::vector<std::filesystem::path> floppy_b;
+};
+
+// Reads the options; nullopt with the reason in `error` for a bad command line.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+std::string usage();
+
+}  // namespace app

@@ -1,0 +1,120 @@
+#include "host/render/shot.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "host/render/cp437.h"
+
+namespace render {
+namespace {
+
+bool write_file(const std::filesystem::path& file, const void* data, std::size_t size) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return static_cast<bool>(out);
+}
+
+const uint8_t* text_cells(const pc::Machine& m) { return m.display_memory() + m.text_base(); }
+
+}  // namespace
+
+std::string text_shot(const pc::Machine& m) {
+  std::string out;
+  const uint8_t* cells = text_cells(m);
+  for (int row = 0; row < text_rows; ++row) {
+    for (int col = 0; col < text_columns; ++col)
+      append_cp437_utf8(out, cells[(row * text_columns + col) * 2]);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string attr_shot(const pc::Machine& m) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  const uint8_t* cells = text_cells(m);
+  for (int row = 0; row < text_rows; ++row) {
+    for (int col = 0; col < text_columns; ++col) {
+      uint8_t a = cells[(row * text_columns + col) * 2 + 1];
+      out += digits[a >> 4];
+      out += digits[a & 15];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::vector<uint8_t> pbm_shot(const pc::Machine& m) {
+  int width, height, banks, bytes_per_row;
+  uint32_t base;
+  switch (m.screen_kind()) {
+    case pc::ScreenKind::cga_graphics:
+      width = 640, height = 200, banks = 2, bytes_per_row = 80, base = pc::segment_b800;
+      break;
+    case pc::ScreenKind::hercules_graphics:
+      width = 720, height = 348, banks = 4, bytes_per_row = 90, base = pc::segment_b000;
+      break;
+    default:
+      return {};
+  }
+  std::string header = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+  std::vector<uint8_t> out(header.begin(), header.end());
+  const uint8_t* mem = m.display_memory();
+  for (int y = 0; y < height; ++y) {
+    uint32_t row = base + 0x2000 * (y % banks) + bytes_per_row * (y / banks);
+    // Both widths are whole bytes, so a PBM row is the display row with its bits inverted.
+    for (int i = 0; i < bytes_per_row; ++i)
+      out.push_back(static_cast<uint8_t>(~mem[(row + i) % pc::display_memory_size]));
+  }
+  return out;
+}
+
+bool write_png(const Image& image, const std::filesystem::path& file) {
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  std::vector<png_bytep> rows(image.height);
+  for (int y = 0; y < image.height; ++y) {
+    rows[y] = const_cast<png_bytep>(&image.pixels[static_cast<std::size_t>(y) * image.width * 3]);
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+bool write_shot(const pc::Machine& m, const std::filesystem::path& dir, const std::string& name) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  bool ok = true;
+  if (m.screen_kind() == pc::ScreenKind::text) {
+    std::string txt = text_shot(m), attr = attr_shot(m);
+    ok &= write_file(dir / (name + ".txt"), txt.data(), txt.size());
+    ok &= write_file(dir / (name + ".attr"), attr.data(), attr.size());
+  } else {
+    std::vector<uint8_t> pbm = pbm_shot(m);
+    ok &= write_file(dir / (name + ".pbm"), pbm.data(), pbm.size());
+  }
+  ok &= write_png(render_screen(m), dir / (name + ".png"));
+  return ok;
+}
+
+}  // namespace render

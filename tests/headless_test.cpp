@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "host/headless/headless_host.h"
+#include "host/headless/script.h"
+#include "pc/bios.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "support/test_support.h"
+
+namespace {
+
+using headless::Command;
+
+std::optional<headless::Script> parse(const std::string& text, std::string& error) {
+  return headless::parse_script(text, error, "s.txt");
+}
+
+struct BadLine {
+  std::string script;
+  int line;
+  std::string text;
+};
+
+class ScriptErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScriptErrors, NameTheLineAndItsText) {
+  const BadLine& c = GetParam();
+  std::string error;
+  EXPECT_FALSE(parse(c.script, error));
+  EXPECT_NE(error.find("s.txt:" + std::to_string(c.line) + ":"), std::string::npos) << error;
+  EXPECT_NE(error.find(c.text), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headless, ScriptErrors,
+    ::testing::Values(
+        BadLine{"RETURN\n# fine\n\nFROB 3\n", 4, "FROB 3"},
+        BadLine{"TEXT words\n", 1, "TEXT words"}, BadLine{"ESC\nTEXT \"open\n", 2, "TEXT \"open"},
+        BadLine{"TEXT \"a\"b\n", 1, "TEXT \"a\"b"}, BadLine{"TEXT \"caf\xC3\xA9\"\n", 1, "TEXT"},
+        BadLine{"WAIT\n", 1, "WAIT"}, BadLine{"WAIT -5\n", 1, "WAIT -5"},
+        BadLine{"WAIT 10ms\n", 1, "WAIT 10ms"}, BadLine{"SHOT\n", 1, "SHOT"},
+        BadLine{"SHOT ../up\n", 1, "SHOT ../up"}, BadLine{"SHOT a b\n", 1, "SHOT a b"},
+        BadLine{"SWAP C\n", 1, "SWAP C"}, BadLine{"NUMLOCK maybe\n", 1, "NUMLOCK maybe"},
+        BadLine{"AHEAD\n", 1, "AHEAD"}, BadLine{"AHEAD ESC FOO\n", 1, "AHEAD ESC FOO"},
+        BadLine{"RETURN now\n", 1, "RETURN now"}, BadLine{"KP10\n", 1, "KP10"},
+        BadLine{"F11\n", 1, "F11"}));
+
+TEST(Headless, ParsesEveryCommand) {
+  std::string error;
+  auto s = parse(
+      "# a comment\r\n"
+      "RETURN\n"
+      "  esc   # typed at the menu\n"
+      "F10\n"
+      "KP7\n"
+      "TEXT \"a \\\"q\\\" \\\\\"\n"
+      "AHEAD F1 ESC \"y\"\n"
+      "NUMLOCK ON\n"
+      "SWAP b\n"
+      "WAIT 250\n"
+      "SHOT menu-1\n",
+      error);
+  ASSERT_TRUE(s) << error;
+  ASSERT_EQ(s->lines.size(), 10u);
+  const auto& l = s->lines;
+  EXPECT_EQ(l[0].number, 2);
+  EXPECT_EQ(l[0].keys[0].character, 13);
+  EXPECT_EQ(l[0].keys[0].scan, 0x1C);
+  EXPECT_EQ(l[1].number, 3);
+  EXPECT_EQ(l[1].keys[0].character, 27);
+  EXPECT_EQ(l[2].keys[0].character, 0);
+  EXPECT_EQ(l[2].keys[0].scan, 68);
+  EXPECT_EQ(l[3].keys[0].keypad_digit, 7);
+  std::string typed;
+  for (const auto& k : l[4].keys) typed += static_cast<char>(k.character);
+  EXPECT_EQ(typed, "a \"q\" \\");
+  EXPECT_EQ(l[4].keys[0].scan, 0x1E);
+  EXPECT_EQ(l[5].command, Command::ahead);
+  ASSERT_EQ(l[5].keys.size(), 3u);
+  EXPECT_EQ(l[5].keys[0].scan, 59);
+  EXPECT_EQ(l[5].keys[2].character, 'y');
+  EXPECT_EQ(l[6].command, Command::numlock);
+  EXPECT_TRUE(l[6].on);
+  EXPECT_EQ(l[7].drive, 1);
+  EXPECT_EQ(l[8].milliseconds, 250u);
+  EXPECT_EQ(l[9].name, "menu-1");
+  EXPECT_EQ(l[9].text, "SHOT menu-1");
+}
+
+// A run of a small program on a headless machine: the program is a function calling the
+// virtual PC's services, as the system's code would.
+struct ScriptRun {
+  test_support::TempDir dir;
+  pc::MachineConfig config;
+  std::optional<pc::Machine> machine;
+  std::optional<headless::HeadlessHost> host;
+  std::vector<int> keys;  // as the program read them
+  int status = 0;         // 0 when the program returned, else the PowerOff status
+
+  ScriptRun() { config.virtual_clock = true; }
+
+  void go(const std::string& script, const std::function<void(ScriptRun&)>& program) {
+    std::string error;
+    auto s = headless::parse_script(script, error);
+    ASSERT_TRUE(s) << error;
+    machine.emplace(config);
+    pc::MachineScope scope(*machine);
+    host.emplace(std::move(*s), dir.path());
+    machine->set_host(&*host);
+    try {
+      program(*this);
+    } catch (const pc::PowerOff& off) {
+      status = off.exit_status;
+    }
+  }
+  int read() {
+    int k = pc::con_get_key();
+    keys.push_back(k);
+    return k;
+  }
+  std::string shot_line(const std::string& name, int row = 0) {
+    std::ifstream in(dir.path() / (name + ".txt"));
+    std::string line;
+    for (int i = 0; i <= row; ++i) std::getline(in, line);
+    return line;
+  }
+};
+
+// Shows each key read at the top left, one cell a key.
+void echo_keys(ScriptRun& r) {
+  for (int i = 0;; ++i) {
+    int k = r.read();
+    pc::display_memory()[pc::segment_b800 + i * 2] = static_cast<uint8_t>(k ? k : '@');
+    if (k == 'q') return;
+  }
+}
+
+TEST(Headless, LinesRunWhenTheProgramWaitsForAKey) {
+  ScriptRun r;
+  r.go("SHOT start\nTEXT \"ab\"\nSHOT two\nESC\nF1\nSHOT end-of-keys\n", echo_keys);
+  EXPECT_EQ(r.status, headless::script_ended_status);
+  EXPECT_EQ(r.keys, (std::vector<int>{'a', 'b', 27, 0, 59}));
+  EXPECT_EQ(r.shot_line("start").substr(0, 3), "   ");
+  EXPECT_EQ(r.shot_line("two").substr(0, 3), "ab ");
+  EXPECT_EQ(r.shot_line("end-of-keys").substr(0, 8), "ab\u2190@; ");
+  EXPECT_EQ(r.shot_line("end").substr(0, 8), "ab\u2190@; ");
+  EXPECT_TRUE(std::filesystem::exists(r.dir.path() / "end.attr"));
+  EXPECT_TRUE(std::filesystem::exists(r.dir.path() / "end.png"));
+}
+
+TEST(Headless, ProgramEndingByItselfIsNoPowerOff) {
+  ScriptRun r;
+  r.go("TEXT \"xq\"\nSHOT never\n", echo_keys);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.keys, (std::vector<int>{'x', 'q'}));
+  EXPECT_FALSE(std::filesystem::exists(r.dir.path() / "end.txt"));
+}
+
+TEST(Headless, LongTextIsTypedAsTheBufferEmpties) {
+  ScriptRun r;
+  const std::string text = "the quick brown fox jumps over the lazy dog";
+  r.go("TEXT \"" + text + "\"\n", [](ScriptRun& r) {
+    for (;;) r.read();
+  });
+  EXPECT_EQ(r.status, headless::script_ended_status);
+  EXPECT_EQ(r.keys, std::vector<int>(text.begin(), text.end()));
+}
+
+// Polls the keyboard `busy` times while drawing, then only polls; answers the poll at which a
+// key was first seen waiting.
+int poll_until_key(int busy) {
+  for (int poll = 0;; ++poll) {
+    if (poll < busy) pc::display_memory()[pc::segment_b800 + 1000] = static_cast<uint8_t>(poll);
+    if (pc::con_key_waiting()) return poll;
+  }
+}
+
+TEST(Headless, PollingProgramIsIdleAfterAHundredQuietPolls) {
+  ScriptRun r;
+  int seen = -1;
+  r.go("RETURN\n", [&seen](ScriptRun& r) {
+    seen = poll_until_key(500);
+    r.read();
+  });
+  EXPECT_EQ(r.keys, std::vector<int>{13});
+  // The screen last changed at poll 499; polls 500.. are quiet, and the 100th of them is idle.
+  EXPECT_GE(seen, 500 + headless::idle_polls - 1);
+  EXPECT_LE(seen, 500 + headless::idle_polls + 1);
+}
+
+TEST(Headless, AheadKeysArriveWhileTheProgramIsBusy) {
+  ScriptRun r;
+  int seen = -1;
+  r.go("RETURN\nAHEAD ESC F2\nSHOT after\n", [&seen](ScriptRun& r) {
+    r.read();
+    seen = poll_until_key(1000);  // busy after the key, as while printing
+    r.read();
+    r.read();
+    r.read();
+    for (;;) r.read();
+  });
+  EXPECT_EQ(seen, 0) << "typed at the first poll after RETURN was read";
+  EXPECT_EQ(r.keys, (std::vector<int>{13, 27, 0, 60}));
+  EXPECT_EQ(r.status, headless::script_ended_status);
+  EXPECT_TRUE(std::filesystem::exists(r.dir.path() / "after.txt"));
+}
+
+TEST(Headless, OrdinaryKeysWaitUntilTheBusyProgramIsIdle) {
+  ScriptRun r;
+  int seen = -1;
+  r.go("RETURN\nESC\n", [&seen](ScriptRun& r) {
+    r.read();
+    seen = poll_until_key(1000);
+    for (;;) r.read();
+  });
+  EXPECT_GE(seen, 1000 + headless::idle_polls - 1);
+  EXPECT_EQ(r.keys, (std::vector<int>{13, 27}));
+}
+
+TEST(Headless, OutputToThePrinterKeepsTheProgramBusy) {
+  ScriptRun r;
+  int seen = -1;
+  r.go("RETURN\n", [&seen](ScriptRun&) {
+    for (int poll = 0;; ++poll) {
+      if (poll < 300) pc::printer_print('x');
+      if (pc::con_key_waiting()) {
+        seen = poll;
+        return;
+      }
+    }
+  });
+  EXPECT_GE(seen, 300 + headless::idle_polls - 1);
+  EXPECT_EQ(r.machine->printer_output().size(), 300u);
+}
+
+TEST(Headless, WaitMovesTheVirtualClock) {
+  ScriptRun r;
+  uint64_t before = 0, after = 0;
+  r.go("WAIT 5000\nRETURN\n", [&](ScriptRun& r) {
+    before = r.machine->elapsed_ms();
+    r.read();
+    after = r.machine->elapsed_ms();
+  });
+  EXPECT_GE(after - before, 5000u);
+  EXPECT_LT(after - before, 5010u);
+}
+
+TEST(Headless, RunsRepeatExactly) {
+  auto run = [] {
+    ScriptRun r;
+    std::vector<int> ticks;
+    r.go("RETURN\nWAIT 1000\nRETURN\n", [&ticks](ScriptRun& r) {
+      r.read();
+      for (int i = 0; i < 50; ++i) {
+        pc::dos_delay(7);
+        ticks.push_back(pc::dos_get_time().hundredths);
+      }
+      r.read();
+      ticks.push_back(pc::dos_get_time().second);
+    });
+    return ticks;
+  };
+  EXPECT_EQ(run(), run());
+}
+
+TEST(Headless, NumLockAndKeypad) {
+  ScriptRun r;
+  r.go("NUMLOCK ON\nKP8\nNUMLOCK OFF\nKP8\nKP5\nKP2\n", [](ScriptRun& r) {
+    for (;;) r.read();
+  });
+  EXPECT_EQ(r.keys, (std::vector<int>{'8', 0, 72, 0, 80}));
+  EXPECT_FALSE(r.machine->numlock());
+}
+
+TEST(Headless, NumLockOptionHoldsAtStart) {
+  ScriptRun r;
+  r.config.numlock = true;
+  bool on = false;
+  r.go("KP1\n", [&on](ScriptRun& r) {
+    on = (pc::keyboard_shift_flags() & 0x20) != 0;
+    r.read();
+  });
+  EXPECT_TRUE(on);
+  EXPECT_EQ(r.keys, std::vector<int>{'1'});
+}
+
+TEST(Headless, SwapInsertsTheNextDiskette) {
+  ScriptRun r;
+  std::filesystem::create_directories(r.dir.path() / "d1");
+  std::filesystem::create_directories(r.dir.path() / "d2");
+  r.config.floppy_a.diskettes = {r.dir.path() / "d1", r.dir.path() / "d2"};
+  std::size_t inserted = 99;
+  r.go("SWAP A\nRETURN\n", [&inserted](ScriptRun& r) {
+    r.read();
+    inserted = r.machine->config().floppy_a.inserted;
+  });
+  EXPECT_EQ(inserted, 1u);
+}
+
+TEST(Headless, GraphicsShotIsAPbm) {
+  ScriptRun r;
+  r.go("SHOT page\n", [](ScriptRun& r) {
+    pc::video_set_mode(6);
+    r.read();
+  });
+  EXPECT_TRUE(std::filesystem::exists(r.dir.path() / "page.pbm"));
+  EXPECT_FALSE(std::filesystem::exists(r.dir.path() / "page.txt"));
+  EXPECT_TRUE(std::filesystem::exists(r.dir.path() / "end.pbm"));
+}
+
+// The runner's command line, where the program is built.
+int run_program(const std::string& args, std::string& err) {
+  std::filesystem::path exe = std::filesystem::path(FM_BINARY_DIR) / "src/app/fore-mentor";
+  if (!std::filesystem::exists(exe)) return -1;
+  test_support::TempDir tmp;
+  std::string cmd =
+      exe.string() + " " + args + " 2>" + (tmp.path() / "err").string() + " >/dev/null";
+  int rc = std::system(cmd.c_str());
+  std::ifstream in(tmp.path() / "err");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  err = ss.str();
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -2;
+}
+
+TEST(Headless, CommandLineErrorsExitWithStatus2) {
+  test_support::TempDir dir;
+  std::string err;
+  if (run_program("--version", err) == -1) GTEST_SKIP() << "fore-mentor is not built";
+  std::ofstream(dir.path() / "bad.txt") << "RETURN\nPRESS X\n";
+  const std::string d = dir.path().string();
+  EXPECT_EQ(
+      run_program("--ui headless --data " + d + " --script " + d + "/bad.txt --out " + d, err), 2);
+  EXPECT_NE(err.find(":2:"), std::string::npos) << err;
+  EXPECT_NE(err.find("PRESS X"), std::string::npos) << err;
+  EXPECT_EQ(
+      run_program("--ui headless --data " + d + " --script " + d + "/none.txt --out " + d, err), 2);
+  EXPECT_EQ(run_program("--frobnicate", err), 2);
+  EXPECT_NE(err.find("--frobnicate"), std::string::npos) << err;
+  EXPECT_EQ(run_program("--data " + d + " --adapter x", err), 2);
+  EXPECT_EQ(run_program("--data " + d + "/missing", err), 2);
+  EXPECT_EQ(run_program("--ui headless --data " + d, err), 2);
+  EXPECT_EQ(run_program("--data " + d + " --numlock maybe", err), 2);
+  EXPECT_EQ(run_program("--data " + d + " --floppy C=" + d, err), 2);
+  EXPECT_EQ(run_program("--help", err), 0);
+}
+
+}  // namespace
