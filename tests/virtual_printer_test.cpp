@@ -1,0 +1,295 @@
+#include "host/printer/virtual_printer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "print/printer.h"
+#include "support/test_support.h"
+
+namespace {
+
+using host::PrintedPage;
+using host::VirtualPrinter;
+
+// A page bitmap with ink scattered over it, and some in the corners.
+std::vector<uint8_t> patterned_bitmap(unsigned seed) {
+  std::vector<uint8_t> bitmap(page_bitmap_size, 0xFF);
+  std::mt19937 random(seed);
+  for (auto& b : bitmap) b = static_cast<uint8_t>(random() | random());  // mostly paper
+  bitmap[0] &= 0x7F;                                                     // screen pixel (0, 0)
+  bitmap[199 * page_bitmap_row_bytes + 79] &= 0xFE;                      // screen pixel (639, 199)
+  return bitmap;
+}
+
+bool screen_ink(const std::vector<uint8_t>& bitmap, int x, int y) {
+  return ((bitmap[y * page_bitmap_row_bytes + x / 8] >> (7 - x % 8)) & 1) == 0;
+}
+
+// Where screen pixel (x, y) lands on the sheet: the screen's width runs down the paper, its
+// bottom row at the left, each screen row two dots across; a laser dot is 4 x 4 engine dots.
+struct Placement {
+  int left, top, scale;
+};
+constexpr Placement dot_matrix_place{host::dot_matrix_home_x, 0, 1};
+constexpr Placement laser_place{host::pcl_origin_x + 480, host::pcl_origin_y + 270, 4};
+
+// The sheet holds exactly the screen picture, turned as the printer prints it.
+void expect_sheet_is_screen(const PrintedPage& page, const std::vector<uint8_t>& bitmap,
+                            Placement at) {
+  long inked = 0;
+  int wrong = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      bool ink = screen_ink(bitmap, x, y);
+      inked += ink ? 1 : 0;
+      for (int k = 0; k < 2; ++k) {
+        int px = at.left + (2 * (199 - y) + k) * at.scale;
+        int py = at.top + x * at.scale;
+        if (page.dot(px, py) != ink || page.dot(px + at.scale - 1, py + at.scale - 1) != ink) {
+          ++wrong;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  long dots = 0;
+  for (uint8_t d : page.dots) dots += d;
+  EXPECT_EQ(dots, inked * 2 * at.scale * at.scale);  // and nothing else on the sheet
+}
+
+struct Recorder {
+  std::vector<PrintedPage> pages;
+  std::vector<std::filesystem::path> pngs;
+  std::vector<int> jobs;  // pages of each finished job
+  std::vector<std::filesystem::path> pdfs;
+  void attach(VirtualPrinter& p) {
+    p.on_page = [this](const PrintedPage& page, const std::filesystem::path& png) {
+      pages.push_back(page);
+      pngs.push_back(png);
+    };
+    p.on_job_done = [this](const std::filesystem::path& pdf, int n) {
+      jobs.push_back(n);
+      pdfs.push_back(pdf);
+    };
+  }
+};
+
+pc::MachineConfig printing_to(VirtualPrinter& printer) {
+  pc::MachineConfig c;
+  c.printer_sink = printer.sink();
+  return c;
+}
+
+void print_job(int16_t choice, const std::vector<std::vector<uint8_t>>& pages) {
+  print_job_start(choice);
+  for (const auto& p : pages) page_print(choice, p.data());
+  print_job_end(choice);
+}
+
+TEST(VirtualPrinter, EveryPrinterPrintsTheScreenTurnedAndEndsItsJob) {
+  const auto first = patterned_bitmap(1);
+  const auto second = patterned_bitmap(2);
+  for (int16_t choice = -1; choice <= 18; ++choice) {
+    VirtualPrinter printer;
+    Recorder r;
+    r.attach(printer);
+    pc::Machine machine(printing_to(printer));
+    pc::MachineScope scope(machine);
+    print_job(choice, {first, second});
+    // The job's end is found in the stream, before the printer is told to finish.
+    ASSERT_EQ(r.jobs, std::vector<int>{2}) << choice;
+    ASSERT_EQ(r.pages.size(), 2u) << choice;
+    bool laser = choice == printer_laser_jet;
+    const host::PaperGeometry& paper = laser ? host::laser_paper : host::dot_matrix_paper;
+    EXPECT_EQ(r.pages[0].paper.width, paper.width) << choice;
+    EXPECT_EQ(r.pages[0].paper.dpi_x, paper.dpi_x) << choice;
+    EXPECT_EQ(r.pages[0].paper.dpi_y, paper.dpi_y) << choice;
+    SCOPED_TRACE(choice);
+    expect_sheet_is_screen(r.pages[0], first, laser ? laser_place : dot_matrix_place);
+    if (choice == printer_epson || choice == printer_tandy || laser) {
+      expect_sheet_is_screen(r.pages[1], second, laser ? laser_place : dot_matrix_place);
+    }
+    printer.finish();
+    EXPECT_EQ(r.jobs.size(), 1u);
+  }
+}
+
+TEST(VirtualPrinter, EscapeStopsThePageButTheSheetIsEjected) {
+  const auto bitmap = patterned_bitmap(3);
+  for (int16_t choice : {printer_epson, printer_laser_jet}) {
+    VirtualPrinter printer;
+    Recorder r;
+    r.attach(printer);
+    pc::Machine machine(printing_to(printer));
+    pc::MachineScope scope(machine);
+    print_job_start(choice);
+    machine.type_key(27, 0x01);
+    EXPECT_EQ(page_print(choice, bitmap.data()), 1);
+    print_job_end(choice);
+    ASSERT_EQ(r.jobs, std::vector<int>{1}) << choice;
+    // Only the first line (8 screen columns) was printed.
+    auto partial = bitmap;
+    for (int y = 0; y < 200; ++y) {
+      for (int c = 1; c < 81; ++c) partial[y * page_bitmap_row_bytes + c] = 0xFF;
+    }
+    expect_sheet_is_screen(r.pages[0], partial,
+                           choice == printer_laser_jet ? laser_place : dot_matrix_place);
+  }
+}
+
+TEST(VirtualPrinter, BlankPageIsABlankSheet) {
+  VirtualPrinter printer;
+  Recorder r;
+  r.attach(printer);
+  pc::Machine machine(printing_to(printer));
+  pc::MachineScope scope(machine);
+  std::vector<uint8_t> blank(page_bitmap_size, 0xFF);
+  print_job(printer_ibm, {blank});
+  ASSERT_EQ(r.jobs, std::vector<int>{1});
+  long dots = 0;
+  for (uint8_t d : r.pages[0].dots) dots += d;
+  EXPECT_EQ(dots, 0);
+}
+
+TEST(VirtualPrinter, ConsecutiveJobsAreSeparate) {
+  VirtualPrinter printer;
+  Recorder r;
+  r.attach(printer);
+  pc::Machine machine(printing_to(printer));
+  pc::MachineScope scope(machine);
+  const auto bitmap = patterned_bitmap(4);
+  print_job(printer_laser_jet, {bitmap, bitmap, bitmap});
+  print_job(printer_laser_jet, {bitmap});
+  print_job(printer_citizen, {bitmap, bitmap});
+  print_job(printer_toshiba, {bitmap});
+  print_job(printer_epson, {bitmap});
+  EXPECT_EQ(r.jobs, (std::vector<int>{3, 1, 2, 1, 1}));
+}
+
+TEST(VirtualPrinter, FinishEjectsAndEndsWhatIsOpen) {
+  const auto bitmap = patterned_bitmap(5);
+  for (int16_t choice : {printer_epson, printer_laser_jet}) {
+    VirtualPrinter printer;
+    Recorder r;
+    r.attach(printer);
+    pc::Machine machine(printing_to(printer));
+    pc::MachineScope scope(machine);
+    print_job_start(choice);
+    page_print(choice, bitmap.data());
+    page_print(choice, bitmap.data());
+    EXPECT_TRUE(r.jobs.empty()) << choice;
+    printer.finish();
+    EXPECT_EQ(r.jobs, std::vector<int>{2}) << choice;
+  }
+  // A sheet left in the printer without its form feed.
+  VirtualPrinter printer;
+  Recorder r;
+  r.attach(printer);
+  printer.feed({0x1B, 0x4B, 0x01, 0x00, 0x80, 0x0D, 0x0A});
+  printer.finish();
+  ASSERT_EQ(r.jobs, std::vector<int>{1});
+  EXPECT_TRUE(r.pages[0].dot(host::dot_matrix_home_x, 0));
+}
+
+// Reads a 1-bit PNG back: its size, resolution and dots (1 where black).
+struct PngImage {
+  png_uint_32 width = 0, height = 0, res_x = 0, res_y = 0;
+  std::vector<uint8_t> dots;
+};
+PngImage png_read(const std::filesystem::path& path) {
+  PngImage img;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return img;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return PngImage{};
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  img.width = png_get_image_width(png, info);
+  img.height = png_get_image_height(png, info);
+  int unit = 0;
+  png_get_pHYs(png, info, &img.res_x, &img.res_y, &unit);
+  EXPECT_EQ(png_get_bit_depth(png, info), 1);
+  std::vector<png_byte> row(png_get_rowbytes(png, info));
+  for (png_uint_32 y = 0; y < img.height; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    for (png_uint_32 x = 0; x < img.width; ++x) {
+      img.dots.push_back(((row[x / 8] >> (7 - x % 8)) & 1) == 0 ? 1 : 0);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return img;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(VirtualPrinter, WritesEachSheetAsPngAndEachJobAsPdf) {
+  test_support::TempDir dir;
+  const auto bitmap = patterned_bitmap(6);
+  {
+    VirtualPrinter printer(dir.path() / "prints");
+    Recorder r;
+    r.attach(printer);
+    pc::Machine machine(printing_to(printer));
+    pc::MachineScope scope(machine);
+    print_job(printer_epson, {bitmap, bitmap});
+    print_job(printer_laser_jet, {bitmap});
+    ASSERT_EQ(r.pdfs.size(), 2u);
+    EXPECT_EQ(r.pdfs[0], dir.path() / "prints" / "print-001.pdf");
+    EXPECT_EQ(r.pdfs[1], dir.path() / "prints" / "print-002.pdf");
+    ASSERT_EQ(r.pngs.size(), 3u);
+    EXPECT_EQ(r.pngs[1], dir.path() / "prints" / "print-001-page-02.png");
+    EXPECT_EQ(r.pngs[2], dir.path() / "prints" / "print-002-page-01.png");
+
+    PngImage dot = png_read(r.pngs[0]);
+    EXPECT_EQ(dot.width, 510u);
+    EXPECT_EQ(dot.height, 792u);
+    EXPECT_EQ(dot.res_x, 2362u);  // 60 dots per inch
+    EXPECT_EQ(dot.res_y, 2835u);  // 72 dots per inch
+    EXPECT_EQ(dot.dots, r.pages[0].dots);
+    PngImage laser = png_read(r.pngs[2]);
+    EXPECT_EQ(laser.width, 2550u);
+    EXPECT_EQ(laser.res_x, 11811u);  // 300 dots per inch
+    EXPECT_EQ(laser.dots, r.pages[2].dots);
+
+    for (const auto& [pdf, pages] : {std::pair{r.pdfs[0], 2}, std::pair{r.pdfs[1], 1}}) {
+      std::string text = file_text(pdf);
+      EXPECT_EQ(text.rfind("%PDF", 0), 0u);
+      std::size_t count = 0;
+      for (std::size_t at = text.find("/Type /Page"); at != std::string::npos;
+           at = text.find("/Type /Page", at + 1)) {
+        if (text.compare(at, 12, "/Type /Pages") != 0) ++count;
+      }
+      EXPECT_EQ(count, static_cast<std::size_t>(pages)) << pdf;
+    }
+  }
+  // A later run numbers its jobs after the ones already there.
+  VirtualPrinter printer(dir.path() / "prints");
+  Recorder r;
+  r.attach(printer);
+  pc::Machine machine(printing_to(printer));
+  pc::MachineScope scope(machine);
+  print_job(printer_ibm, {bitmap});
+  ASSERT_EQ(r.pdfs.size(), 1u);
+  EXPECT_EQ(r.pdfs[0], dir.path() / "prints" / "print-003.pdf");
+}
+
+}  // namespace
