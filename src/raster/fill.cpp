@@ -26,31 +26,39 @@ inline void apply(uint8_t* p, WordOp op) {
   p[1] = static_cast<uint8_t>(d >> 8);
 }
 
-// Combines `words` words from `offset` on: first, inner and last as the fill's masks say.
-void fill_row(const Layout& layout, uint8_t* mem, int32_t offset, int32_t words, WordOp first,
-              WordOp inner, WordOp last, WordOp single) {
-  if (span_inside(layout, offset, 2 * words)) {
-    uint8_t* p = mem + offset;
-    if (words == 1) {
-      apply(p, single);
-      return;
-    }
+// The fill of whole rows when every word lies in display memory: the inner words of clear and
+// set are plain byte stores, those of invert a byte-wise XOR.
+void fill_rows(uint8_t* mem, raster::RowCursor row, int32_t rows, int32_t first_byte, int32_t words,
+               WordOp first, WordOp inner, WordOp last, WordOp single) {
+  if (words == 1) {
+    for (int32_t y = 0; y < rows; ++y, row.next()) apply(mem + row.offset() + first_byte, single);
+    return;
+  }
+  std::size_t inner_bytes = static_cast<std::size_t>(2 * (words - 2));
+  int32_t last_byte = 2 * (words - 1);
+  for (int32_t y = 0; y < rows; ++y, row.next()) {
+    uint8_t* p = mem + row.offset() + first_byte;
     apply(p, first);
-    std::size_t inner_bytes = static_cast<std::size_t>(2 * (words - 2));
     if (inner.keep == 0) {
       std::memset(p + 2, inner.flip & 0xFF, inner_bytes);
     } else {
       for (std::size_t i = 0; i < inner_bytes; ++i) p[2 + i] ^= 0xFF;
     }
-    apply(p + 2 * (words - 1), last);
-    return;
+    apply(p + last_byte, last);
   }
-  // Partly outside display memory: word by word, skipping what falls outside.
-  for (int32_t w = 0; w < words; ++w) {
-    int32_t at = offset + 2 * w;
-    if (!span_inside(layout, at, 2)) continue;
-    WordOp op = words == 1 ? single : w == 0 ? first : w == words - 1 ? last : inner;
-    apply(mem + at, op);
+}
+
+// Word by word, skipping the words that fall outside display memory.
+void fill_rows_checked(const Layout& layout, uint8_t* mem, raster::RowCursor row, int32_t rows,
+                       int32_t first_byte, int32_t words, WordOp first, WordOp inner, WordOp last,
+                       WordOp single) {
+  for (int32_t y = 0; y < rows; ++y, row.next()) {
+    for (int32_t w = 0; w < words; ++w) {
+      int32_t at = row.offset() + first_byte + 2 * w;
+      if (!span_inside(layout, at, 2)) continue;
+      WordOp op = words == 1 ? single : w == 0 ? first : w == words - 1 ? last : inner;
+      apply(mem + at, op);
+    }
   }
 }
 
@@ -111,8 +119,11 @@ void rect_fill(const Rect& rect) {
   uint8_t* mem = raster::layout_memory(*layout);
   int32_t first_byte = 2 * (left >> 4);
   raster::RowCursor row(*layout, top);
-  for (int32_t y = top; y < bottom; ++y, row.next()) {
-    fill_row(*layout, mem, row.offset() + first_byte, words, first, inner, last, single);
+  if (raster::rows_inside(*layout, top, bottom, first_byte, 2 * words)) {
+    fill_rows(mem, row, bottom - top, first_byte, words, first, inner, last, single);
+  } else {
+    fill_rows_checked(*layout, mem, row, bottom - top, first_byte, words, first, inner, last,
+                      single);
   }
 }
 

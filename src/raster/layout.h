@@ -36,25 +36,40 @@ inline const Layout* current_layout() {
 // banks. Rows above the screen give negative offsets, which every writer skips.
 class RowCursor {
  public:
+  // The layout's numbers are copied so that they stay in registers while display bytes, which
+  // may alias anything, are written.
   RowCursor(const Layout& layout, int32_t y)
-      : layout_(layout),
+      : banks_(layout.banks),
+        bytes_per_row_(layout.bytes_per_row),
         bank_(y & (layout.banks - 1)),
         offset_(bank_ * bank_size + layout.bytes_per_row * (y >> layout.bank_shift)) {}
   int32_t offset() const { return offset_; }
   void next() {
-    if (++bank_ == layout_.banks) {
+    if (++bank_ == banks_) {
       bank_ = 0;
-      offset_ += layout_.bytes_per_row - (layout_.banks - 1) * bank_size;
+      offset_ += bytes_per_row_ - (banks_ - 1) * bank_size;
     } else {
       offset_ += bank_size;
     }
   }
 
  private:
-  const Layout& layout_;
+  int32_t banks_;
+  int32_t bytes_per_row_;
   int32_t bank_;
   int32_t offset_;
 };
+
+// Whether rows top .. bottom - 1 of the screen, bytes first .. first + count - 1 of each, all
+// lie in the layout's memory.
+inline bool rows_inside(const Layout& layout, int32_t top, int32_t bottom, int32_t first,
+                        int32_t count) {
+  if (bottom <= top) return true;
+  if (top < 0 || first < 0) return false;
+  int32_t last_row_start =
+      (layout.banks - 1) * bank_size + layout.bytes_per_row * ((bottom - 1) >> layout.bank_shift);
+  return last_row_start + first + count <= layout.region();
+}
 
 // Whether the bytes offset .. offset + count - 1 all lie in the layout's memory.
 inline bool span_inside(const Layout& layout, int32_t offset, int32_t count) {

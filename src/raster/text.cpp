@@ -19,16 +19,17 @@ inline void combine(uint8_t& d, uint8_t b) {
 template <bool Or, bool Checked>
 void glyph_row(const Layout& layout, uint8_t* mem, int32_t offset, const uint8_t* plane,
                const uint8_t* text, int count, unsigned s, uint8_t inverse) {
-  unsigned carry = 0xFF;
+  // The carry of each glyph into the next byte, taken from the previous glyph byte: paper
+  // (0xFF) before the first glyph and after the last.
+  unsigned pair = 0xFF;
   for (int i = 0; i < count; ++i, ++offset) {
-    unsigned v = 0xFF00u | plane[text[i] & 0x7F];
-    unsigned rotated = ((v >> s) | (v << (16 - s))) & 0xFFFF;
-    uint8_t out = static_cast<uint8_t>((rotated & carry) ^ inverse);
-    carry = rotated >> 8;
+    pair = ((pair << 8) | plane[text[i] & 0x7F]) & 0xFFFF;
+    uint8_t out = static_cast<uint8_t>((pair >> s) ^ inverse);
     if (!Checked || span_inside(layout, offset, 1)) combine<Or>(mem[offset], out);
   }
+  pair = ((pair << 8) | 0xFF) & 0xFFFF;
   if (!Checked || span_inside(layout, offset, 1)) {
-    combine<Or>(mem[offset], static_cast<uint8_t>(carry ^ inverse));
+    combine<Or>(mem[offset], static_cast<uint8_t>((pair >> s) ^ inverse));
   }
 }
 
