@@ -1,11 +1,13 @@
 // fore-mentor: the tutorial on its virtual PC, in a window or driven by a script.
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 
 #include "app/options.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
+#include "host/printer/virtual_printer.h"
 #include "pc/machine.h"
 #include "shell/program.h"
 #ifdef FM_WINDOW
@@ -17,7 +19,8 @@ namespace {
 constexpr int bad_usage = 2;
 constexpr int no_display = 1;
 
-pc::MachineConfig machine_config(const app::Options& o, std::shared_ptr<std::ofstream> printer) {
+pc::MachineConfig machine_config(const app::Options& o, std::shared_ptr<std::ofstream> printer,
+                                 host::VirtualPrinter* pages) {
   pc::MachineConfig c;
   c.adapter = o.adapter;
   c.numlock = o.numlock;
@@ -25,13 +28,26 @@ pc::MachineConfig machine_config(const app::Options& o, std::shared_ptr<std::ofs
   c.floppy_a.diskettes = o.floppy_a;
   c.floppy_b.diskettes = o.floppy_b;
   c.virtual_clock = o.ui == app::Ui::headless;
-  if (printer) {
-    c.printer_sink = [printer](uint8_t byte) { printer->put(static_cast<char>(byte)); };
+  if (printer || pages) {
+    c.printer_sink = [printer, pages](uint8_t byte) {
+      if (printer) printer->put(static_cast<char>(byte));
+      if (pages) pages->feed(byte);
+    };
   }
   return c;
 }
 
-int run(const app::Options& o, pc::Host& host) {
+// Where printed pages go: --print-to, or the prints/ folder of the program's home when no
+// printer output was asked for at all.
+std::filesystem::path print_folder(const app::Options& o) {
+  if (!o.print_to.empty()) return o.print_to;
+  if (!o.printer.empty()) return {};
+  const std::filesystem::path& home = o.data.empty() ? o.floppy_a.front() : o.data;
+  return home / "prints";
+}
+
+int run(const app::Options& o, pc::Host& host,
+        std::function<void(const std::string&)> notice = nullptr) {
   std::shared_ptr<std::ofstream> printer;
   if (!o.printer.empty()) {
     printer = std::make_shared<std::ofstream>(o.printer, std::ios::binary | std::ios::app);
@@ -40,7 +56,18 @@ int run(const app::Options& o, pc::Host& host) {
       return bad_usage;
     }
   }
-  pc::Machine machine(machine_config(o, printer));
+  std::unique_ptr<host::VirtualPrinter> pages;
+  if (auto folder = print_folder(o); !folder.empty()) {
+    pages = std::make_unique<host::VirtualPrinter>(folder);
+    if (notice) {
+      pages->on_job_done = [notice](const std::filesystem::path& pdf, int count) {
+        if (pdf.empty()) return;
+        notice("printed " + std::to_string(count) + (count == 1 ? " page to " : " pages to ") +
+               pdf.string());
+      };
+    }
+  }
+  pc::Machine machine(machine_config(o, printer, pages.get()));
   pc::MachineScope scope(machine);
   machine.set_host(&host);
   int status = 0;
@@ -50,6 +77,7 @@ int run(const app::Options& o, pc::Host& host) {
     status = off.exit_status;
   }
   machine.set_host(nullptr);
+  if (pages) pages->finish();  // a job the program left open
   return status;
 }
 
@@ -90,7 +118,11 @@ int main(int argc, char** argv) {
               << "); use --ui headless --script FILE --out DIR to run without one\n";
     return no_display;
   }
-  return run(*options, *host);
+  window::WindowHost& shown = *host;
+  return run(*options, *host, [&shown](const std::string& text) {
+    std::cerr << "fore-mentor: " << text << "\n";
+    shown.notice(text);
+  });
 #else
   std::cerr << "fore-mentor: this build has no window; use --ui headless --script FILE --out DIR\n";
   return no_display;

@@ -31,6 +31,9 @@ std::string usage() {
          "                           7 Hercules\n"
          "  --numlock on|off         NUM-LOCK at start (default off)\n"
          "  --printer FILE           append the printer's byte stream to FILE\n"
+         "  --print-to DIR           print each page into DIR as a PNG, each print job as a PDF\n"
+         "                           (without --printer or --print-to: the prints/ folder of the\n"
+         "                           program's home)\n"
          "  --floppy A=DIR[,DIR...]  diskette drive A: with the first folder inserted; the others\n"
          "                           go in in turn (SWAP A in a script, F11 in the window)\n"
          "  --floppy B=DIR[,DIR...]  diskette drive B: (SWAP B, F12)\n"
@@ -59,8 +62,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.version = true;
       continue;
     }
-    static const char* const with_value[] = {"--ui",      "--data",    "--script",  "--out",
-                                             "--adapter", "--numlock", "--printer", "--floppy"};
+    static const char* const with_value[] = {"--ui",      "--data",     "--script",
+                                             "--out",     "--adapter",  "--numlock",
+                                             "--printer", "--print-to", "--floppy"};
     bool known = false;
     for (const char* v : with_value) known |= name == v;
     if (!known) {
@@ -110,6 +114,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.numlock = value == "on";
     } else if (name == "--printer") {
       o.printer = value;
+    } else if (name == "--print-to") {
+      o.print_to = value;
     } else if (name == "--floppy") {
       if (value.size() < 3 || value[1] != '=' ||
           (value[0] != 'A' && value[0] != 'a' && value[0] != 'B' && value[0] != 'b')) {

@@ -18,7 +18,8 @@ struct Options {
   std::filesystem::path out;
   int adapter = 9;
   bool numlock = false;
-  std::filesystem::path printer;
+  std::filesystem::path printer;   // the raw byte stream, appended
+  std::filesystem::path print_to;  // pages as PNG, jobs as PDF
   std::vector<std::filesystem::path> floppy_a;
   std::vector<std::filesystem::path> floppy_b;
 };

@@ -80,6 +80,10 @@ void for_each_code_point(const char* text, F f) {
 
 }  // namespace
 
+void WindowHost::notice(const std::string& text) {
+  if (window_) SDL_SetWindowTitle(window_, ("Fore Mentor - " + text).c_str());
+}
+
 std::unique_ptr<WindowHost> WindowHost::open(std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();

@@ -27,6 +27,8 @@ class WindowHost : public pc::Host {
   void present(const pc::Machine& m) override;
   // Shows the screen, then waits for input at most `budget` and types it into the machine.
   void pump(pc::Machine& m, pc::WaitKind why, std::chrono::milliseconds budget) override;
+  // A line for the person at the window (where a print job went), shown in its title.
+  void notice(const std::string& text);
 
  private:
   WindowHost() = default;
