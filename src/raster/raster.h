@@ -29,6 +29,9 @@ void screen_clear();
 // glyph bytes are XORed with inverse_byte, then ANDed in (draw_mode bit 1 clear) or ORed in.
 // Not clipped; bytes that would fall outside display memory are skipped.
 void text_draw(const uint8_t* text, int count, int16_t x, int16_t y);
+inline void text_draw(const char* text, int count, int16_t x, int16_t y) {
+  text_draw(reinterpret_cast<const uint8_t*>(text), count, x, y);
+}
 
 // Bytes of a raw saved image of the rectangle: (((right - left) >> 3) + 1) * (bottom - top),
 // low 16 bits.
