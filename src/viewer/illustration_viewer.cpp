@@ -6,6 +6,7 @@
 #include "library/file_location.h"
 #include "raster/raster.h"
 #include "viewer/lesson_viewer.h"
+#include "viewer/print_document.h"
 
 int illustration_function_key(app_state& state, const KeyLegendItem* keys, int key,
                               std::string& name) {
@@ -40,6 +41,14 @@ void show_illustration(app_state& state, std::string& name) {
     load = true;
     const int key = viewer_wait_key(doc, state, nullptr, nullptr, nullptr, page, redraw);
     if (key == key::escape) break;
+    if (key == key::f10) {
+      print_document(doc, state, nullptr, nullptr, keys.get());
+      screen_clear();
+      key_legend_draw(&doc, keys.get());
+      load = false;
+      redraw = true;
+      continue;
+    }
     if (illustration_function_key(state, keys.get(), key, name) == 1) {
       page = 1;
     } else {

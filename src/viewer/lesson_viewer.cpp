@@ -14,6 +14,7 @@
 #include "screen/text_window.h"
 #include "screen/video_bios.h"
 #include "viewer/illustration_viewer.h"
+#include "viewer/print_document.h"
 
 namespace {
 
@@ -250,8 +251,17 @@ void viewer_run(app_state& state, CatalogueEntry* entry) {
         }
         break;
       }
+      case key::f10:
+        print_document(loaded.lesson, state, loaded.has_overlay ? &loaded.overlay : nullptr,
+                       loaded.animations.get(), loaded.keys.get());
+        screen_clear();
+        key_legend_draw(&loaded.lesson, loaded.keys.get());
+        state.highlight_active = 0;
+        reload = false;
+        redraw = true;
+        break;
       default:
-        // The keys of the text search and of printing belong to those features.
+        // The keys of the text search belong to that feature.
         reload = false;
         redraw = false;
         break;
