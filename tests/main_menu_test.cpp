@@ -177,7 +177,8 @@ TEST_F(MainMenuTest, EscapeAsksAndNoReturnsWithTheSameRow) {
   EXPECT_EQ(state_.top_window, nullptr);
 }
 
-TEST_F(MainMenuTest, RowsWithoutTheirScreensYetKeepTheMenuRunning) {
+TEST_F(MainMenuTest, DocumentsMissingFromTheCatalogueKeepTheMenuRunning) {
+  state_.drive_config = 2;  // on the fixed disk a document that is not found is not reported
   Shot after;
   then(nullptr, {key::enter});                     // "A Guide To Fore Mentor"
   then(nullptr, {-key::down, key::enter});         // "How You Will Be Taught"

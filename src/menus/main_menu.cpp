@@ -5,10 +5,12 @@
 #include "common/keys.h"
 #include "menus/help_box.h"
 #include "menus/menu_items.h"
+#include "menus/problem_menus.h"
 #include "pc/console.h"
 #include "screen/hotkey_screens.h"
 #include "screen/menu_control.h"
 #include "screen/text_window.h"
+#include "viewer/lesson_viewer.h"
 
 namespace {
 
@@ -67,10 +69,30 @@ constexpr std::array<MainMenuRow, 10> main_menu_rows = {{
      3},
 }};
 
-// RETURN on a row. The two documents, the problem menus and the two searches open their screens
-// from here once those screens exist; until then their rows do nothing.
-Action row_action(int row) {
-  if (row == exit_row) return Action::exit;
+// RETURN on a row. The two searches open their screens from here once those screens exist;
+// until then their rows do nothing.
+Action row_action(app_state& state, int row) {
+  switch (row) {
+    case 0:
+      view_document_by_name(state, "guide.fmr");
+      break;
+    case 1:
+      view_document_by_name(state, "intro.fmr");
+      break;
+    case 2:
+      impact_factors_menu(state);
+      break;
+    case 4:
+      full_shot_menu(state);
+      break;
+    case 5:
+      short_game_menu(state);
+      break;
+    case exit_row:
+      return Action::exit;
+    default:
+      break;
+  }
   return Action::none;
 }
 
@@ -103,7 +125,7 @@ void main_menu(app_state& state) {
                              state.attr_highlight, state.attr_dim);
     switch (key) {
       case key::enter:
-        done = row_action(selection) == Action::exit;
+        done = row_action(state, selection) == Action::exit;
         break;
       case key::escape:
         done = hotkey_confirm_exit(state) == 1;
