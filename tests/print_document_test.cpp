@@ -12,6 +12,7 @@
 #include "display/state/display_state.h"
 #include "document/fmr.h"
 #include "host/printer/virtual_printer.h"
+#include "library/catalogue.h"
 #include "library/file_location.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
@@ -20,6 +21,8 @@
 #include "raster/raster.h"
 #include "support/fixture_documents.h"
 #include "support/test_support.h"
+#include "viewer/illustration_viewer.h"
+#include "viewer/lesson_viewer.h"
 
 namespace {
 
@@ -30,6 +33,13 @@ class KeysAtPolls : public pc::Host {
  public:
   void present(const pc::Machine&) override {}
   void pump(pc::Machine& m, pc::WaitKind why, std::chrono::milliseconds) override {
+    if (why == pc::WaitKind::key_read) {
+      // The viewers' key reads: the next key of the queue, and the run ends when there is none.
+      if (reads.empty()) throw pc::PowerOff{9};
+      m.type_key(reads.front().first, reads.front().second);
+      reads.erase(reads.begin());
+      return;
+    }
     if (why != pc::WaitKind::key_poll) return;
     ++polls;
     for (const auto& [at, key] : keys) {
@@ -38,6 +48,7 @@ class KeysAtPolls : public pc::Host {
     if (on_poll) on_poll(polls);
   }
   std::vector<std::pair<int, int>> keys;
+  std::vector<std::pair<uint8_t, uint8_t>> reads;  // (character, scan)
   std::function<void(int)> on_poll;
   int polls = 0;
 };
@@ -290,6 +301,63 @@ TEST_F(PrintDocumentTest, EveryPrinterPrintsTheWholeRun) {
   }
   key_list_free(keys);
   doc_free(doc);
+}
+
+constexpr std::pair<uint8_t, uint8_t> f10_key{0, 68};
+constexpr std::pair<uint8_t, uint8_t> escape_key{27, 0x01};
+
+TEST_F(PrintDocumentTest, F10InTheLessonViewerPrintsPageOneAsItsAnimationsLeaveIt) {
+  pc::dos_change_dir("\\LESSON");
+  std::vector<uint8_t> strokes = {12, 0, 1, 0};
+  for (int i = 0; i < 12; ++i) strokes.insert(strokes.end(), {0, static_cast<uint8_t>(i), 30, 1});
+  {
+    auto f = pc::dos_open("WALK.DAT", pc::OpenMode::write);
+    ASSERT_TRUE(f);
+    f->write(strokes.data(), strokes.size());
+    auto a = pc::dos_open("anima.dat", pc::OpenMode::write);
+    ASSERT_TRUE(a);
+    std::string script = "Walk WALK.DAT 200 90\n";
+    a->write(script.data(), script.size());
+  }
+  ASSERT_EQ(animation_script_read(state_), 1);
+  InfoFields f = fixture::info(kind_lesson, 1, "Lesson");
+  f.overlay_name = "OVERLAY.FMR";
+  f.animation_names = {"walk"};
+  f.keys = {{"Grip", "ILLUS1.FMR"}};
+  ASSERT_TRUE(fixture::write_document("LESSON1.FMR", f, {"Lesson page 1", "Lesson page 2"}));
+  auto entry = catalogue_read_entry("LESSON1.FMR");
+  ASSERT_NE(entry, nullptr);
+  state_.lesson_catalogue = std::make_shared<LessonCatalogue>(LessonCatalogue{entry});
+
+  host_.reads = {f10_key, escape_key};
+  viewer_run(state_, entry.get());
+  EXPECT_TRUE(host_.reads.empty());
+  ASSERT_EQ(jobs_, std::vector<int>{3});
+
+  pc::dos_change_dir("\\LESSON");
+  Document doc = load("LESSON1.FMR");
+  Document overlay = load("OVERLAY.FMR");
+  auto keys = key_list_build(doc.info);
+  screen_clear();
+  key_legend_draw(&doc, keys.get());
+  page_draw(overlay, 1, true);
+  page_draw(doc, 1, false);
+  strokes_draw(strokes, 200, 90);
+  EXPECT_TRUE(sheet_is(sheets_[0], capture()));
+  EXPECT_TRUE(sheet_is(sheets_[1], lesson_screen(doc, keys.get(), 2)));
+  EXPECT_TRUE(sheet_is(sheets_[2], illustration_screen("ILLUS1.FMR")));
+  key_list_free(keys);
+  doc_free(overlay);
+  doc_free(doc);
+}
+
+TEST_F(PrintDocumentTest, F10InTheIllustrationViewerPrintsItAndItsKeyedIllustrations) {
+  std::string name = "ILLUS3.FMR";
+  host_.reads = {f10_key, escape_key};
+  show_illustration(state_, name);
+  EXPECT_TRUE(host_.reads.empty());
+  ASSERT_EQ(jobs_, std::vector<int>{2});
+  EXPECT_TRUE(sheet_is(sheets_[1], illustration_screen("ILLUS2.FMR")));
 }
 
 }  // namespace
