@@ -61,6 +61,9 @@ int con_get_key() {
   while (k.buffer.empty()) m.wait(WaitKind::key_read, key_read_budget);
   auto [character, scan] = k.buffer.front();
   k.buffer.pop_front();
+  // Taking a key is the program at work: the polls after it start a new count towards idleness,
+  // so that a loop which only polls is idle again only after the key has been dealt with.
+  m.note_output();
   if (is_extended(character, scan)) {
     k.pending_scan = scan;
     return 0;
