@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "host/headless/keyboard_map.h"
 #include "host/render/cp437.h"
 #include "host/render/render.h"
@@ -87,6 +89,15 @@ void WindowHost::notice(const std::string& text) {
 std::unique_ptr<WindowHost> WindowHost::open(std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL falls back to drivers that draw nowhere; only a user who asks for one
+  // by SDL_VIDEODRIVER gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  if (!std::getenv("SDL_VIDEODRIVER") && (name == "offscreen" || name == "dummy")) {
+    error = "SDL has only its " + name + " video driver";
+    SDL_Quit();
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp cells and pixels
