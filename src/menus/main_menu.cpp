@@ -10,6 +10,8 @@
 #include "screen/hotkey_screens.h"
 #include "screen/menu_control.h"
 #include "screen/text_window.h"
+#include "search/lesson_number_search.h"
+#include "search/text_search.h"
 #include "viewer/lesson_viewer.h"
 
 namespace {
@@ -69,8 +71,7 @@ constexpr std::array<MainMenuRow, 10> main_menu_rows = {{
      3},
 }};
 
-// RETURN on a row. The two searches open their screens from here once those screens exist;
-// until then their rows do nothing.
+// RETURN on a row: the screen it opens, or leaving the menu.
 Action row_action(app_state& state, int row) {
   switch (row) {
     case 0:
@@ -87,6 +88,12 @@ Action row_action(app_state& state, int row) {
       break;
     case 5:
       short_game_menu(state);
+      break;
+    case 6:
+      lesson_number_search(state);
+      break;
+    case 7:
+      search_text_dialog(state);
       break;
     case exit_row:
       return Action::exit;
