@@ -8,6 +8,7 @@
 //   fmrtool layout IN                every frame's rows: start offset, advance, shown
 //   fmrtool compile SRC OUT          a source (docs/fmr-source.md) into a document
 //   fmrtool decompile IN DIR         a document into DIR/<name>.fms and its picture files
+//   fmrtool lint HOME [--sources DIR] checks a home folder's lesson library (tools/fmrtool/lint.h)
 //
 // Exit status 0 on success, 1 for a file that cannot be read or written or is damaged, 2 for a
 // bad command line.
@@ -31,6 +32,7 @@
 #include "host/render/shot.h"
 #include "pc/machine.h"
 #include "raster/raster.h"
+#include "tools/fmrtool/lint.h"
 #include "tools/fmrtool/source_form.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +50,8 @@ const char* const usage_text =
     "       fmrtool render [--font FONT] [--hercules] IN PAGE OUT\n"
     "       fmrtool layout IN\n"
     "       fmrtool compile SRC OUT\n"
-    "       fmrtool decompile IN DIR\n";
+    "       fmrtool decompile IN DIR\n"
+    "       fmrtool lint HOME [--sources DIR]\n";
 
 int usage() {
   std::cerr << usage_text;
@@ -410,6 +413,11 @@ int main(int argc, char** argv) {
   if (command == "layout" && args.size() == 1) return command_layout(args[0]);
   if (command == "compile" && args.size() == 2) return command_compile(args[0], args[1]);
   if (command == "decompile" && args.size() == 2) return command_decompile(args[0], args[1]);
+  if (command == "lint" && (args.size() == 1 || (args.size() == 3 && args[1] == "--sources"))) {
+    const int problems = fmrtool::lint_home(args[0], args.size() == 3 ? args[2] : "", std::cout);
+    if (problems > 0) std::cerr << "fmrtool lint: " << problems << " problem(s) in " << args[0] << "\n";
+    return problems > 0 ? exit_failed : exit_ok;
+  }
   if (command == "render") {
     fs::path font = bundled_font();
     bool hercules = false;

@@ -1,0 +1,17 @@
+#pragma once
+#include <filesystem>
+#include <ostream>
+
+namespace fmrtool {
+
+// Checks a program home folder (standard.fnt, LESSON/, ILLUS/) as the program will use it:
+// every problem keyword carried, every file the program looks up present on the side it looks
+// there, every function-key target present and of a kind its key opens, every animation and its
+// stroke file present, titles and summaries that fit the related-pattern list, every story
+// placed entirely by its frames, every picture and stroke inside the page and clear of text.
+// Each problem is one line on `out`, naming the source file when `sources` (the content folder
+// the home was built from) holds it, else the file in the home. Answers the number of problems.
+int lint_home(const std::filesystem::path& home, const std::filesystem::path& sources,
+              std::ostream& out);
+
+}  // namespace fmrtool
