@@ -35,7 +35,7 @@ struct WindowRun {
     SDL_PushEvent(&e);
   }
   std::vector<int> keys() {
-    host->pump(machine, pc::WaitKind::key_poll, std::chrono::milliseconds(0));
+    host->pump(machine, pc::WaitKind::key_read, std::chrono::milliseconds(1));
     std::vector<int> out;
     while (!machine.keyboard_empty()) out.push_back(pc::con_get_key());
     return out;

@@ -15,6 +15,7 @@ constexpr int window_width = 960;
 constexpr int window_height = 720;
 // A busy program polls often; the picture needs refreshing only at a monitor's pace then.
 constexpr std::chrono::milliseconds busy_frame{16};
+constexpr std::chrono::milliseconds busy_events{4};
 
 // Extended keys by SDL scan code: the PC scan code the BIOS gives as the second code.
 int extended_scan(SDL_Scancode s) {
@@ -161,6 +162,10 @@ void WindowHost::draw() {
 void WindowHost::pump(pc::Machine& m, pc::WaitKind, std::chrono::milliseconds budget) {
   auto now = std::chrono::steady_clock::now();
   if (budget.count() > 0 || now - last_present_ >= busy_frame) present(m);
+  // A busy program polls the keyboard between its steps; asking the display server each time
+  // would slow it, and a key a few milliseconds later is not noticed.
+  if (budget.count() == 0 && now - last_events_ < busy_events) return;
+  last_events_ = now;
   SDL_Event e;
   bool got = budget.count() > 0 ? SDL_WaitEventTimeout(&e, static_cast<int>(budget.count())) != 0
                                 : SDL_PollEvent(&e) != 0;

@@ -43,6 +43,7 @@ class WindowHost : public pc::Host {
   bool shown_any_ = false;
   bool skip_keypad_text_ = false;  // the host's own NUM-LOCK also sends the keypad digit as text
   std::chrono::steady_clock::time_point last_present_{};
+  std::chrono::steady_clock::time_point last_events_{};
 };
 
 }  // namespace window
