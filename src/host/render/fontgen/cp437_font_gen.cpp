@@ -3,7 +3,7 @@
 // the fonts' Unicode tables, in the order the fonts are given; a code no font has gets a hollow
 // box.
 //
-//   fm_font_gen OUTPUT.cpp FONT.psf.gz [FONT.psf.gz ...]
+//   fm_cp437_font_gen OUTPUT.cpp FONT.psf.gz [FONT.psf.gz ...]
 #include <zlib.h>
 
 #include <array>
@@ -173,7 +173,7 @@ Glyph hollow_box() {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: fm_font_gen OUTPUT.cpp FONT.psf[.gz] ...\n");
+    std::fprintf(stderr, "usage: fm_cp437_font_gen OUTPUT.cpp FONT.psf[.gz] ...\n");
     return 2;
   }
   std::vector<PsfFont> fonts;
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto f = load_psf(argv[i], error);
     if (!f) {
-      std::fprintf(stderr, "fm_font_gen: %s\n", error.c_str());
+      std::fprintf(stderr, "fm_cp437_font_gen: %s\n", error.c_str());
       return 1;
     }
     fonts.push_back(std::move(*f));
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
   font[0] = Glyph{};  // code 0 is always blank
 
   std::ofstream out(argv[1], std::ios::binary);
-  out << "// Generated at build time by fm_font_gen from";
+  out << "// Generated at build time by fm_cp437_font_gen from";
   for (const auto& f : fonts) out << " " << f.name.substr(f.name.find_last_of('/') + 1);
   out << ". Do not edit.\n#include \"host/render/font.h\"\n\nnamespace render {\n"
          "const uint8_t cp437_font[256][16] = {\n";
@@ -240,10 +240,10 @@ int main(int argc, char** argv) {
   }
   out << "};\n}  // namespace render\n";
   if (!out) {
-    std::fprintf(stderr, "fm_font_gen: cannot write %s\n", argv[1]);
+    std::fprintf(stderr, "fm_cp437_font_gen: cannot write %s\n", argv[1]);
     return 1;
   }
   if (!missing.empty())
-    std::fprintf(stderr, "fm_font_gen: no glyph for%s; drawn as a box\n", missing.c_str());
+    std::fprintf(stderr, "fm_cp437_font_gen: no glyph for%s; drawn as a box\n", missing.c_str());
   return 0;
 }
