@@ -20,9 +20,12 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "screen/video_bios.h"
+#include "search/lesson_number_search.h"
 #include "search/text_match.h"
 #include "support/fixture_documents.h"
 #include "support/test_support.h"
+#include "support/viewer_harness.h"
+#include "viewer/lesson_viewer.h"
 
 namespace {
 
@@ -413,6 +416,136 @@ TEST_F(SearchLibrary, SearchNextReportingTellsOnlyAnActiveSearchIsExhausted) {
   // line away; the viewer shows it in graphics, where every line stands.
   EXPECT_NE(host_.screens[0].find("  word or phrase could be located"), std::string::npos);
   EXPECT_NE(host_.screens[0].find("  in the Fore Mentor tutorial."), std::string::npos);
+}
+
+// ---- In the lesson viewer ----
+
+using Seen = std::vector<std::string>;
+
+// Lessons 1 to 3 of one frame a page (columns 2-59, rows 2-5): two hits on page 1 of lesson 1,
+// one on its page 2, none in lesson 2, one in lesson 3. Each key wait is named after the page
+// shown (with its highlighted cells) and tells whether the page was drawn again since the wait
+// before: a mark put into an empty part of the page survives only when it was not.
+class SearchViewer : public viewer_harness::Library {
+ protected:
+  void lay_out() {
+    add("LESSON", "LESSON1.FMR", viewer_harness::lesson(1),
+        {"Weight here and weight there", "more WEIGHT"});
+    add("LESSON", "LESSON2.FMR", viewer_harness::lesson(2), {"no match here"});
+    add("LESSON", "LESSON3.FMR", viewer_harness::lesson(3), {"a " + emphasised("weight")});
+    start();
+    graphics_mode_on();
+    highlighted("LESSON1.FMR", 1, 2, 8);
+    highlighted("LESSON1.FMR", 1, 18, 24);
+    highlighted("LESSON1.FMR", 2, 7, 13);
+    highlighted("LESSON3.FMR", 1, 4, 10);
+    pc::video_set_mode(3);
+    host_.identify = [this] { return seen_now(); };
+  }
+  // The reference: the page drawn alone and the cells of row 2 from `left` to `right` inverted.
+  void highlighted(const std::string& name, int page, int left, int right) {
+    Rect cells;
+    rect_set(cells, left, 2, right, 3);
+    references_[name + ":" + std::to_string(page) + " " + std::to_string(left) + "-" +
+                std::to_string(right)] = render("LESSON", name, page, &cells);
+  }
+  std::string seen_now() {
+    if (machine_.video().mode != 6) return "text";
+    uint8_t& mark = machine_.display_memory()[viewer_harness::screen_base + mark_offset];
+    const bool kept = marked_ && mark == mark_value;
+    if (kept) mark = unmarked_;
+    std::string name = identify();
+    unmarked_ = mark;
+    mark = mark_value;
+    marked_ = true;
+    return kept ? name + " kept" : name;
+  }
+  static constexpr std::size_t mark_offset = 80 * 80 + 70;  // row 160, pixels 560-567
+  static constexpr uint8_t mark_value = 0x5A;
+  bool marked_ = false;
+  uint8_t unmarked_ = 0;
+};
+
+using viewer_harness::ext;
+using viewer_harness::plain;
+
+TEST_F(SearchViewer, ReturnGoesFromHitToHitThroughTheLessons) {
+  lay_out();
+  keys({plain(key::enter), plain(key::enter), plain(key::enter), plain(key::enter), plain('x'),
+        plain(key::escape)});
+  EXPECT_EQ(search_start(state_, "weight"), 1);
+  EXPECT_EQ(host_.seen, (Seen{"LESSON1.FMR:1 2-8",
+                              // the highlight moves on the same page, without drawing it again
+                              "LESSON1.FMR:1 18-24 kept",
+                              // another page, then another lesson
+                              "LESSON1.FMR:2 7-13", "LESSON3.FMR:1 4-10",
+                              // the message, over the page without its highlight; then the page
+                              "? kept", "LESSON3.FMR:1 kept"}));
+  EXPECT_EQ(state_.highlight_active, 0);
+  EXPECT_EQ(state_.start_at_first_page, 1);
+  EXPECT_EQ(machine_.video().mode, 3);
+}
+
+TEST_F(SearchViewer, AfterTheLastHitReturnKeepsTellingThereIsNoMore) {
+  lay_out();
+  keys({ext(key::right), ext(key::right), plain(key::enter), plain('x'), plain(key::enter),
+        plain('x'), plain(key::escape)});
+  state_.search_text = "weight";
+  state_.search_restart = 0;
+  state_.search_lesson_index = 3;  // past the last lesson: exhausted
+  viewer_search_hook(search_next_reporting);
+  view_lesson(state_, entry("LESSON3.FMR"));
+  EXPECT_EQ(host_.seen, (Seen{"LESSON3.FMR:1", "LESSON1.FMR:1", "LESSON1.FMR:2", "? kept",
+                              "LESSON1.FMR:2 kept", "? kept", "LESSON1.FMR:2 kept"}));
+}
+
+TEST_F(SearchViewer, ReturnWithoutASearchDoesNothing) {
+  lay_out();
+  viewer_search_hook(search_next_reporting);
+  keys({plain(key::enter), plain(key::escape)});
+  view_lesson(state_, entry("LESSON1.FMR"));
+  EXPECT_EQ(host_.seen, (Seen{"LESSON1.FMR:1", "LESSON1.FMR:1 kept"}));
+}
+
+TEST_F(SearchViewer, TheSearchGoesOnInALessonOpenedByNumber) {
+  lay_out();
+  keys({plain(key::escape)});
+  EXPECT_EQ(search_start(state_, "WEIGHT"), 1);
+  // The lesson-number window: Up to 2, RETURN views lesson 2 at page 1; RETURN there goes on
+  // from the first hit to the second, in lesson 1; ESC, ESC.
+  keys(
+      {ext(key::up), plain(key::enter), plain(key::enter), plain(key::escape), plain(key::escape)});
+  lesson_number_search(state_);
+  EXPECT_EQ(host_.seen, (Seen{"LESSON1.FMR:1 2-8", "text", "text", "LESSON2.FMR:1",
+                              "LESSON1.FMR:1 18-24", "text"}));
+}
+
+TEST_F(SearchViewer, TheDialogSearchesAndAsksAgainWhenNothingIsFound) {
+  lay_out();
+  // "slice" is nowhere: the message, then the field again with the same text, which is
+  // changed into "weight" (five Dels at its start) and found.
+  keys({plain('s'), plain('l'), plain('i'), plain('c'), plain('e'), plain(key::enter), plain('x')});
+  for (int i = 0; i < 5; ++i) keys({ext(key::del)});
+  keys({plain('w'), plain('e'), plain('i'), plain('g'), plain('h'), plain('t'), plain(key::enter),
+        plain(key::escape)});
+  search_text_dialog(state_);
+  ASSERT_EQ(host_.seen.size(), 20u);
+  EXPECT_EQ(host_.seen[6], "text");  // the could-not-be-located message
+  EXPECT_EQ(host_.seen[19], "LESSON1.FMR:1 2-8");
+  // Once a lesson was viewed the window is closed.
+  EXPECT_EQ(state_.top_window, nullptr);
+  EXPECT_EQ(*state_.search_text, "weight");
+}
+
+TEST_F(SearchViewer, LessonNumbersWrapBothWaysAndAMissingLessonIsReported) {
+  lay_out();
+  // Down from 1 is 25 (not catalogued: on a fixed disk nothing is shown); Up from 25 is 1, and
+  // Right is Up: 2; Left is Down: 1.
+  keys({ext(key::down), plain(key::enter), ext(key::up), ext(key::right), ext(key::left),
+        plain(key::enter), plain(key::escape), plain(key::escape)});
+  lesson_number_search(state_);
+  EXPECT_EQ(host_.seen,
+            (Seen{"text", "text", "text", "text", "text", "text", "LESSON1.FMR:1", "text"}));
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ void search_text_dialog(app_state& state) {
 }
 
 int search_start(app_state& state, std::string_view text) {
+  viewer_search_hook(search_next_reporting);
   state.search_restart = 1;
   state.search_text.emplace(text);
   if (CatalogueEntry* entry = search_next(state)) {

@@ -177,6 +177,12 @@ int viewer_function_key(app_state& state, const KeyLegendItem* keys, int key,
   return 0;
 }
 
+namespace {
+ViewerSearchNext search_next_hook = nullptr;
+}  // namespace
+
+void viewer_search_hook(ViewerSearchNext next) { search_next_hook = next; }
+
 void viewer_run(app_state& state, CatalogueEntry* entry) {
   state.return_lesson = nullptr;
   state.return_page = 1;
@@ -260,8 +266,28 @@ void viewer_run(app_state& state, CatalogueEntry* entry) {
         reload = false;
         redraw = true;
         break;
+      case key::enter: {
+        // The next occurrence of the searched text: the highlight moves on the same page, or
+        // another page or lesson is shown with it.
+        reload = false;
+        redraw = false;
+        if (state.highlight_active) cells_invert(state.highlight_rect);
+        CatalogueEntry* found = search_next_hook != nullptr ? search_next_hook(state) : nullptr;
+        if (found == nullptr) break;
+        if (found != entry) {
+          entry = found;
+          page = state.found_page;
+          reload = true;
+        } else if (state.found_page == page) {
+          cells_invert(state.highlight_rect);
+          state.start_at_first_page = 1;
+        } else {
+          page = state.found_page;
+          redraw = true;
+        }
+        break;
+      }
       default:
-        // The keys of the text search belong to that feature.
         reload = false;
         redraw = false;
         break;

@@ -17,6 +17,12 @@
 // The page area as it stood after page 1 and its animations were first drawn (raw image).
 using PageSnapshot = std::optional<std::vector<uint8_t>>;
 
+// RETURN asks the text search for its next occurrence (search_next_reporting) through this hook,
+// which the search sets when a search starts: the search builds on the viewer, not the other way
+// round. Without it RETURN finds nothing.
+using ViewerSearchNext = CatalogueEntry* (*)(app_state&);
+void viewer_search_hook(ViewerSearchNext next);
+
 // Shows the entry in the graphics mode and comes back to the text screen, console window and
 // attribute as they were.
 void view_lesson(app_state& state, CatalogueEntry* entry);
