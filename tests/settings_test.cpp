@@ -104,6 +104,7 @@ TEST_F(SettingsFile, ExistingFileIsRead) {
 }
 
 TEST_F(SettingsFile, SaveRewritesOnlyAnExistingFile) {
+  state_.drive_config = 2;  // a fixed disk: no disk prompts
   state_.home_directory = "\\";
   state_.printer_choice = 8;
   state_.video_choice = 6;

@@ -89,7 +89,12 @@ void Machine::wait(WaitKind why, std::chrono::milliseconds budget) {
     // and may sleep a little in the host.
     budget = quiet_polls_ < 100 ? std::chrono::milliseconds(0) : std::chrono::milliseconds(10);
   }
-  if (host_ != nullptr) host_->pump(*this, why, budget);
+  if (host_ != nullptr) {
+    host_->pump(*this, why, budget);
+  } else if (why == WaitKind::key_read) {
+    // Nobody can ever type on a machine without a host: end the run rather than wait forever.
+    throw PowerOff{1};
+  }
 }
 
 uint64_t Machine::elapsed_ms() const {

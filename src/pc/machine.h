@@ -127,7 +127,8 @@ class Machine {
   // The host, called whenever the program waits.
   void set_host(Host* host) { host_ = host; }
   Host* host() const { return host_; }
-  // A wait of the program: counts towards idleness and calls the host's pump.
+  // A wait of the program: counts towards idleness and calls the host's pump. Without a host a
+  // key read that finds the buffer empty ends the run (PowerOff with status 1).
   void wait(WaitKind why, std::chrono::milliseconds budget);
   // Polls in a row with nothing output between them (screen, ports, printer).
   int quiet_polls() const { return quiet_polls_; }
