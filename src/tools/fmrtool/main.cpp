@@ -415,7 +415,8 @@ int main(int argc, char** argv) {
   if (command == "decompile" && args.size() == 2) return command_decompile(args[0], args[1]);
   if (command == "lint" && (args.size() == 1 || (args.size() == 3 && args[1] == "--sources"))) {
     const int problems = fmrtool::lint_home(args[0], args.size() == 3 ? args[2] : "", std::cout);
-    if (problems > 0) std::cerr << "fmrtool lint: " << problems << " problem(s) in " << args[0] << "\n";
+    if (problems > 0)
+      std::cerr << "fmrtool lint: " << problems << " problem(s) in " << args[0] << "\n";
     return problems > 0 ? exit_failed : exit_ok;
   }
   if (command == "render") {
