@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "library/file_location.h"
 #include "pc/dos.h"
 #include "shell/settings_file.h"
 
@@ -37,8 +38,14 @@ int load_settings(app_state& state) {
 }
 
 void save_settings(app_state& state) {
-  // Diskette configurations first make sure the Lesson Disk is in the current drive; that
-  // comes with the drive configuration.
+  // The settings belong on the Lesson Disk: on diskettes the user is asked for it first.
+  if (disk_in_drive(pc::dos_get_drive()) != 1) {
+    if (state.drive_config == drive_one_diskette) {
+      prompt_swap_to_lesson(state);
+    } else if (state.drive_config == drive_two_diskettes) {
+      if (disk_in_drive(0) != 1) prompt_insert_lesson_a(state);
+    }
+  }
   if (state.home_directory) pc::dos_change_dir(*state.home_directory);
   if (!pc::dos_file_exists(settings_name)) return;
   settings_write_file(settings_name, settings_text(state.printer_choice, state.video_choice));
