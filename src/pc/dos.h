@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // DOS services of the current machine. Names are DOS names: 8.3, case-insensitive, '\' or '/'
 // between directories, an optional drive letter. Every name resolves inside its drive's folder;
@@ -34,6 +36,10 @@ struct FindData {
   std::string directory;
   std::string pattern;
   std::size_t next = 0;
+  // The matching files (name, size), listed once when the search starts: a folder of n files is
+  // then gone through in n steps, not n listings.
+  std::vector<std::pair<std::string, uint32_t>> matches;
+  bool listed = false;
 };
 bool dos_find_first(const std::string& pattern, FindData& found);
 bool dos_find_next(FindData& found);

@@ -134,28 +134,33 @@ bool dos_find_first(const std::string& pattern, FindData& found) {
       std::string(1, static_cast<char>('A' + parsed->drive)) + ":" + join_dos_dir(parsed->parts);
   found.pattern = leaf;
   found.next = 0;
+  found.listed = false;
   return dos_find_next(found);
 }
 
 bool dos_find_next(FindData& found) {
-  Machine& m = current_machine();
-  auto parsed = parse_dos_path(m, found.directory, false);
-  if (!parsed) return false;
-  auto folder = resolve_existing(m, *parsed);
-  if (!folder || !is_folder(*folder)) return false;
-  // The folder is listed again each time in its sorted order; `next` counts the matches given.
-  std::size_t seen = 0;
-  for (const DosEntry& e : list_entries(*folder)) {
-    if (!dos_name_matches(found.pattern, e.name) || !is_regular(e.host)) continue;
-    if (seen++ < found.next) continue;
-    std::error_code ec;
-    auto size = fs::file_size(e.host, ec);
-    found.name = e.name;
-    found.size = ec ? 0 : static_cast<uint32_t>(std::min<uintmax_t>(size, UINT32_MAX));
-    ++found.next;
-    return true;
+  if (!found.listed) {
+    Machine& m = current_machine();
+    auto parsed = parse_dos_path(m, found.directory, false);
+    if (!parsed) return false;
+    auto folder = resolve_existing(m, *parsed);
+    if (!folder || !is_folder(*folder)) return false;
+    // The folder in its sorted order; `next` counts the matches given.
+    found.matches.clear();
+    for (const DosEntry& e : list_entries(*folder)) {
+      if (!dos_name_matches(found.pattern, e.name) || !is_regular(e.host)) continue;
+      std::error_code ec;
+      auto size = fs::file_size(e.host, ec);
+      found.matches.emplace_back(
+          e.name, ec ? 0 : static_cast<uint32_t>(std::min<uintmax_t>(size, UINT32_MAX)));
+    }
+    found.listed = true;
   }
-  return false;
+  if (found.next >= found.matches.size()) return false;
+  found.name = found.matches[found.next].first;
+  found.size = found.matches[found.next].second;
+  ++found.next;
+  return true;
 }
 
 bool dos_file_exists(const std::string& name) {

@@ -185,6 +185,14 @@ std::vector<DosEntry> list_entries(const fs::path& folder) {
 
 std::optional<fs::path> find_entry(const fs::path& folder, const std::string& dos_name) {
   std::string wanted = to_upper(dos_name);
+  // Of host names that differ only in case the one in capitals sorts first, so when it exists it
+  // is the one seen, and the folder need not be listed (a large folder would be, at every open).
+  std::error_code ec;
+  const fs::path direct = folder / wanted;
+  if (dos_valid_name(wanted) && fs::symlink_status(direct, ec).type() != fs::file_type::not_found &&
+      !ec) {
+    return direct;
+  }
   for (auto& e : list_entries(folder)) {
     if (e.name == wanted) return e.host;
   }
