@@ -134,6 +134,42 @@ TEST_F(LintTest, PictureOverTextAndOutsideThePage) {
       << r.output;
 }
 
+// The drawer does not clip: a frame or picture below row 23 covers the key legend.
+TEST_F(LintTest, FramesAndPicturesOverTheKeyLegend) {
+  fs::create_directories(sources());
+  std::string pbm = "P1\n16 8\n";
+  for (int i = 0; i < 8; ++i) pbm += "1111111111111111\n";
+  write_text(sources() / "ink.pbm", pbm);
+  compile("LESSON", "LESSON6",
+          "lesson 6\ntitle PushSlice\nkeyword Push Slice\n"
+          "picture page 1 left 60 top 23 y 4 image ink.pbm\n"
+          "story\nframe page 1 left 2 top 22 width 30 rows 3\n| one\n| two\n| *three*\n"
+          "story\nframe page 1 left 40 top 23 width 10 rows 2\n| caption\n"
+          "story\nframe page 1 left 1 top 1 width 20 rows 1\n| *Heading*\n"
+          "story\nframe page 0 left 2 top 5 width 20 rows 1\n| unseen\n");
+  const ToolRun r = lint();
+  EXPECT_EQ(r.status, 1);
+  const std::string src = (sources() / "LESSON6.fms").string();
+  EXPECT_TRUE(contains(r.output, src +
+                                     ": story 1 (page 1): the frame at column 2, row 22 on page 1 "
+                                     "runs to row 24, below the page's 23 rows (the key legend "
+                                     "is drawn in row 24); drawn there: \"three\""))
+      << r.output;
+  // Rows outside the page are a fault before the text reaches them.
+  EXPECT_TRUE(contains(r.output, src + ": story 2 (page 1): the frame at column 40, row 23 on "
+                                       "page 1 runs to row 24, below the page's 23 rows (the key "
+                                       "legend is drawn in row 24); no text reaches there yet"))
+      << r.output;
+  EXPECT_TRUE(contains(r.output, src + ": story 3 (page 1): the frame at column 1, row 1 on page 1 "
+                                       "starts an emphasised run in column 1"))
+      << r.output;
+  EXPECT_TRUE(contains(r.output, src + ": story 4 (page 0): a frame stands on page 0")) << r.output;
+  EXPECT_TRUE(contains(r.output, src + ": picture INK on page 1 (16 x 8 at 472, 180) does not lie "
+                                       "within the page: it reaches pixel row 187, below the "
+                                       "page's 184 rows"))
+      << r.output;
+}
+
 TEST_F(LintTest, FilesMissingFromTheirSide) {
   fs::remove(home() / "ILLUS" / "INTRO.FMR");
   fs::remove(home() / "LESSON" / "FLSLICE.STK");

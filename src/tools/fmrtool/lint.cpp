@@ -447,6 +447,43 @@ void Linter::check_overlay_and_animations(DocFile& d) {
   }
 }
 
+// The edges of the page a cell rectangle crosses, as the author would fix them; empty when the
+// rectangle lies within the page's cells.
+std::string edges_crossed(const Rect& r) {
+  std::vector<std::string> edges;
+  if (r.left < 1) edges.push_back("starts left of column 1");
+  if (r.top < 1) edges.push_back("starts above row 1");
+  if (r.right > page_columns + 1)
+    edges.push_back("runs to column " + std::to_string(r.right - 1) + ", past column " +
+                    std::to_string(page_columns));
+  if (r.bottom > page_rows + 1)
+    edges.push_back("runs to row " + std::to_string(r.bottom - 1) + ", below the page's " +
+                    std::to_string(page_rows) + " rows (the key legend is drawn in row " +
+                    std::to_string(page_rows + 1) + ")");
+  std::string s;
+  for (const auto& e : edges) s += (s.empty() ? "" : " and ") + e;
+  return s;
+}
+
+// The characters a laid-out frame draws into cells outside the page (plain blanks draw nothing),
+// as a golfer would read them; empty when it draws none there.
+std::string text_outside(const TextFrame& f) {
+  std::string outside;
+  for (std::size_t row = 0; row < f.lines.size(); ++row) {
+    const LineSlot& slot = f.lines[row];
+    const int r = f.rect.top + static_cast<int>(row);
+    std::string line;
+    for (int j = 0; slot.start && j < slot.shown; ++j) {
+      const int col = f.rect.left + j;
+      if (col >= 1 && col <= page_columns && r >= 1 && r <= page_rows) continue;
+      if (slot.start[j] == ' ') continue;
+      line += static_cast<char>(slot.start[j] & 0x7F);
+    }
+    if (!line.empty()) outside += (outside.empty() ? "" : " / ") + line;
+  }
+  return outside;
+}
+
 void Linter::check_stories(DocFile& d) {
   int number = 0;
   for (auto& story : d.doc.stories) {
@@ -454,16 +491,38 @@ void Linter::check_stories(DocFile& d) {
     const std::string which =
         "story " + std::to_string(number) +
         (story->frames.empty() ? "" : " (page " + std::to_string(story->frames[0]->page) + ")");
+    story_layout(*story);
+    // Every frame must lie within the page, whether or not its text reaches the cells outside
+    // today: which rows a frame fills depends on the text and on every frame before it, so the
+    // next edit of a sentence fills them, and the page drawer does not clip.
     for (const auto& f : story->frames) {
       const Rect& r = f->rect;
-      if (f->page < 1 || r.left < 1 || r.top < 1 || r.right > page_columns + 1 ||
-          r.bottom > page_rows + 1 || r.right <= r.left) {
-        problem(d, which + ": a frame on page " + std::to_string(f->page) +
-                       " does not lie within the page's " + std::to_string(page_columns) + " x " +
-                       std::to_string(page_rows) + " cells");
+      const std::string frame = "the frame at column " + std::to_string(r.left) + ", row " +
+                                std::to_string(r.top) + " on page " + std::to_string(f->page);
+      if (f->page < 1) {
+        problem(d, which + ": a frame stands on page " + std::to_string(f->page) +
+                       ", which is never shown");
+      } else if (r.right <= r.left) {
+        problem(d,
+                which + ": " + frame + " is " + std::to_string(r.right - r.left) + " columns wide");
+      } else if (const std::string edges = edges_crossed(r); !edges.empty()) {
+        const std::string there = text_outside(*f);
+        problem(d, which + ": " + frame + " " + edges + "; " +
+                       (there.empty() ? "no text reaches there yet"
+                                      : "drawn there: \"" + there.substr(0, 40) + "\""));
+      }
+      // An emphasised run's bar starts one pixel left of its first cell.
+      if (r.left == 1 && f->page >= 1) {
+        for (const LineSlot& slot : f->lines) {
+          if (slot.start && slot.shown > 0 && (slot.start[0] & 0x80)) {
+            problem(d, which + ": " + frame +
+                           " starts an emphasised run in column 1, whose bar is drawn one pixel "
+                           "left of the page");
+            break;
+          }
+        }
       }
     }
-    story_layout(*story);
     const uint8_t* text = story->text.data();
     const std::size_t length = std::strlen(reinterpret_cast<const char*>(text));
     std::size_t placed = 0;
@@ -492,14 +551,32 @@ void Linter::check_stories(DocFile& d) {
 
 void Linter::check_pictures(const DocFile& d) {
   for (const auto& p : d.doc.pictures) {
-    const int x = (p->rect.left - 1) * 8 + p->x_offset;
-    const int y = (p->rect.top - 1) * 8 + p->y_offset;
+    // Placed in the drawer's 16-bit arithmetic; the drawer does not clip to the page.
+    const int x = static_cast<int16_t>((p->rect.left - 1) * 8 + p->x_offset);
+    const int y = static_cast<int16_t>((p->rect.top - 1) * 8 + p->y_offset);
     const int w = p->row_bytes * 8, h = p->image_rect.bottom;
-    if (p->page < 1 || x < 0 || y < 0 || x + w > page_width || y + h > page_height) {
-      problem(d, "picture " + p->name + " on page " + std::to_string(p->page) + " (" +
-                     std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(x) +
-                     ", " + std::to_string(y) + ") does not lie within the page");
+    const std::string picture = "picture " + p->name + " on page " + std::to_string(p->page) +
+                                " (" + std::to_string(w) + " x " + std::to_string(h) + " at " +
+                                std::to_string(x) + ", " + std::to_string(y) + ")";
+    if (p->page < 1) {
+      problem(d, picture + " stands on a page that is never shown");
+      continue;
     }
+    if (w <= 0 || h <= 0) continue;  // draws nothing
+    std::vector<std::string> edges;
+    if (x < 0) edges.push_back("starts left of the page");
+    if (y < 0) edges.push_back("starts above the page");
+    if (x + w > page_width)
+      edges.push_back("reaches pixel column " + std::to_string(x + w - 1) + ", past " +
+                      std::to_string(page_width - 1));
+    if (y + h > page_height)
+      edges.push_back("reaches pixel row " + std::to_string(y + h - 1) + ", below the page's " +
+                      std::to_string(page_height) + " rows (the key legend is drawn from row " +
+                      std::to_string(page_height) + ")");
+    if (edges.empty()) continue;
+    std::string s;
+    for (const auto& e : edges) s += (s.empty() ? "" : " and ") + e;
+    problem(d, picture + " does not lie within the page: it " + s);
   }
 }
 
