@@ -37,13 +37,17 @@ pc::MachineConfig machine_config(const app::Options& o, std::shared_ptr<std::ofs
   return c;
 }
 
+// The program's home on the host: the fixed disk, or the first diskette when there is none.
+const std::filesystem::path& home_folder(const app::Options& o) {
+  return o.data.empty() ? o.floppy_a.front() : o.data;
+}
+
 // Where printed pages go: --print-to, or the prints/ folder of the program's home when no
 // printer output was asked for at all.
 std::filesystem::path print_folder(const app::Options& o) {
   if (!o.print_to.empty()) return o.print_to;
   if (!o.printer.empty()) return {};
-  const std::filesystem::path& home = o.data.empty() ? o.floppy_a.front() : o.data;
-  return home / "prints";
+  return home_folder(o) / "prints";
 }
 
 int run(const app::Options& o, pc::Host& host,
@@ -112,7 +116,16 @@ int main(int argc, char** argv) {
   }
 
 #ifdef FM_WINDOW
-  auto host = window::WindowHost::open(error);
+  window::WindowOptions shown_as;
+  shown_as.scale = options->scale == app::Scale::integer   ? window::ScaleMode::integer
+                   : options->scale == app::Scale::stretch ? window::ScaleMode::stretch
+                                                           : window::ScaleMode::aspect;
+  shown_as.fullscreen = options->fullscreen;
+  shown_as.mouse_keys = options->mouse_keys;
+  shown_as.width = options->window_width;
+  shown_as.height = options->window_height;
+  shown_as.screenshots = home_folder(*options) / "screenshots";
+  auto host = window::WindowHost::open(shown_as, error);
   if (!host) {
     std::cerr << "fore-mentor: no display to open a window on (" << error
               << "); use --ui headless --script FILE --out DIR to run without one\n";

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace app {
 namespace {
@@ -15,6 +16,18 @@ std::vector<std::filesystem::path> split_folders(const std::string& list) {
     start = comma + 1;
   }
   return out;
+}
+
+// "WIDTHxHEIGHT": the smallest window the host allows and up.
+bool parse_size(const std::string& text, int& width, int& height) {
+  auto x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  auto number = [](std::string_view s, int& n, int least) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    return ec == std::errc() && end == s.data() + s.size() && n >= least && n <= 16384;
+  };
+  std::string_view all(text);
+  return number(all.substr(0, x), width, 320) && number(all.substr(x + 1), height, 240);
 }
 
 }  // namespace
@@ -35,15 +48,32 @@ std::string usage() {
          "                           (without --printer or --print-to: the prints/ folder of the\n"
          "                           program's home)\n"
          "  --floppy A=DIR[,DIR...]  diskette drive A: with the first folder inserted; the others\n"
-         "                           go in in turn (SWAP A in a script, F11 in the window)\n"
-         "  --floppy B=DIR[,DIR...]  diskette drive B: (SWAP B, F12)\n"
+         "                           go in in turn (SWAP A in a script, Ctrl+F4 in the window)\n"
+         "  --floppy B=DIR[,DIR...]  diskette drive B: (SWAP B, Ctrl+Shift+F4)\n"
+         "  --scale aspect|integer|stretch\n"
+         "                           the window's picture: 4:3 as large as fits (default), whole\n"
+         "                           multiples of the screen's pixels, or the whole window\n"
+         "  --fullscreen             start in fullscreen\n"
+         "  --window-size WxH        the window's size at start (default: to suit the desktop)\n"
+         "  --mouse keys|off         the mouse as the cursor keys, left button RETURN, right ESC\n"
+         "                           (default keys)\n"
          "  --help                   this text\n"
-         "  --version                the program's version\n";
+         "  --version                the program's version\n"
+         "\n"
+         "Keys the window keeps for itself:\n"
+         "  F11, Alt+Enter           fullscreen on and off\n"
+         "  Ctrl+F4                  the next diskette of drive A: (answers a disk prompt)\n"
+         "  Ctrl+Shift+F4            the next diskette of drive B:\n"
+         "  Ctrl+F5                  a screenshot, a PNG in the screenshots/ folder of the home\n"
+         "  Ctrl+F9                  end the run at once (printer.dat stays as it was), as\n"
+         "                           closing the window does\n"
+         "  NUM-LOCK                 the program's NUM-LOCK, for the keypad\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options o;
   bool ui_given = false;
+  bool window_option = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i], value;
     bool inline_value = false;
@@ -62,9 +92,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.version = true;
       continue;
     }
-    static const char* const with_value[] = {"--ui",      "--data",     "--script",
-                                             "--out",     "--adapter",  "--numlock",
-                                             "--printer", "--print-to", "--floppy"};
+    if (name == "--fullscreen" && !inline_value) {
+      o.fullscreen = true;
+      window_option = true;
+      continue;
+    }
+    static const char* const with_value[] = {
+        "--ui",      "--data",     "--script", "--out",   "--adapter", "--numlock",
+        "--printer", "--print-to", "--floppy", "--scale", "--mouse",   "--window-size"};
     bool known = false;
     for (const char* v : with_value) known |= name == v;
     if (!known) {
@@ -124,6 +159,31 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       }
       auto& drive = (value[0] == 'A' || value[0] == 'a') ? o.floppy_a : o.floppy_b;
       drive = split_folders(value.substr(2));
+    } else if (name == "--scale") {
+      if (value == "aspect") {
+        o.scale = Scale::aspect;
+      } else if (value == "integer") {
+        o.scale = Scale::integer;
+      } else if (value == "stretch") {
+        o.scale = Scale::stretch;
+      } else {
+        error = "--scale takes aspect, integer or stretch, not " + value;
+        return std::nullopt;
+      }
+      window_option = true;
+    } else if (name == "--mouse") {
+      if (value != "keys" && value != "off") {
+        error = "--mouse takes keys or off, not " + value;
+        return std::nullopt;
+      }
+      o.mouse_keys = value == "keys";
+      window_option = true;
+    } else if (name == "--window-size") {
+      if (!parse_size(value, o.window_width, o.window_height)) {
+        error = "--window-size takes WIDTHxHEIGHT (at least 320x240), not " + value;
+        return std::nullopt;
+      }
+      window_option = true;
     }
   }
   if (o.help || o.version) return o;
@@ -156,6 +216,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   if (o.ui == Ui::headless) {
     if (o.script.empty() || o.out.empty()) {
       error = "--ui headless needs --script FILE and --out DIR";
+      return std::nullopt;
+    }
+    if (window_option) {
+      error = "--scale, --fullscreen, --window-size and --mouse belong to the window";
       return std::nullopt;
     }
   } else if (!o.script.empty() || !o.out.empty()) {

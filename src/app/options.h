@@ -8,6 +8,8 @@
 namespace app {
 
 enum class Ui { window, headless };
+// How the window fits the screen: 4:3, whole multiples, or the whole window.
+enum class Scale { aspect, integer, stretch };
 
 struct Options {
   bool help = false;
@@ -22,6 +24,11 @@ struct Options {
   std::filesystem::path print_to;  // pages as PNG, jobs as PDF
   std::vector<std::filesystem::path> floppy_a;
   std::vector<std::filesystem::path> floppy_b;
+  // The window.
+  Scale scale = Scale::aspect;
+  bool fullscreen = false;
+  bool mouse_keys = true;                   // --mouse keys (default) or off
+  int window_width = 0, window_height = 0;  // --window-size; 0: to suit the desktop
 };
 
 // Reads the options; nullopt with the reason in `error` for a bad command line.

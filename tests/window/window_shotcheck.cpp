@@ -1,0 +1,200 @@
+// window_shotcheck CAPTURE.xwd EXPECTED.png MODE [EXPECTED-OUT.ppm]
+//
+// Compares a capture of the whole window (xwd's dump of it) with the headless runner's PNG of
+// the same screen, placed and scaled as the window does in MODE (aspect, integer, stretch):
+// black around the picture, and the picture exactly as it should be. In integer mode, and
+// wherever the scale is whole, the picture is the headless PNG with each pixel repeated: that
+// is checked with a nearest-neighbour scale of its own here, independent of the window's
+// scaler. At other scales the window's own scaler is the reference (its arithmetic is tested
+// apart), so the comparison is exact there too.
+// Exit status: 0 equal, 1 different, 2 a file is missing or unreadable.
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/render/render.h"
+#include "host/window/scale.h"
+
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB
+};
+
+std::optional<std::string> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t big_endian(const std::string& b, std::size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
+}
+
+// The channel of `pixel` under `mask`, as 8 bits.
+uint32_t channel(uint32_t pixel, uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (!(mask >> shift & 1)) ++shift;
+  uint32_t max = mask >> shift, v = (pixel & mask) >> shift;
+  return (v * 255 + max / 2) / max;
+}
+
+// An X window dump: a TrueColor ZPixmap of 24 or 32 bits a pixel, as xwd writes one.
+std::optional<Picture> read_xwd(const std::string& path, std::string& error) {
+  auto bytes = read_bytes(path);
+  if (!bytes || bytes->size() < 100) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  const std::string& b = *bytes;
+  auto field = [&](int n) { return big_endian(b, static_cast<std::size_t>(n) * 4); };
+  const uint32_t header_size = field(0), version = field(1), format = field(2);
+  const uint32_t width = field(4), height = field(5), byte_order = field(7);
+  const uint32_t bits_per_pixel = field(11), bytes_per_line = field(12);
+  const uint32_t red = field(14), green = field(15), blue = field(16), colours = field(19);
+  if (version != 7 || format != 2 || (bits_per_pixel != 32 && bits_per_pixel != 24)) {
+    error = path + ": not a 24- or 32-bit ZPixmap window dump";
+    return std::nullopt;
+  }
+  const std::size_t data = header_size + static_cast<std::size_t>(colours) * 12;
+  if (b.size() < data + static_cast<std::size_t>(bytes_per_line) * height) {
+    error = path + ": the dump is cut short";
+    return std::nullopt;
+  }
+  Picture p;
+  p.width = static_cast<int>(width);
+  p.height = static_cast<int>(height);
+  const std::size_t step = bits_per_pixel / 8;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      std::size_t at = data + static_cast<std::size_t>(y) * bytes_per_line + x * step;
+      uint32_t v = 0;
+      for (std::size_t i = 0; i < step; ++i) {
+        auto byte = static_cast<uint32_t>(static_cast<uint8_t>(b[at + i]));
+        v |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (step - 1 - i));
+      }
+      p.pixels.push_back(channel(v, red) << 16 | channel(v, green) << 8 | channel(v, blue));
+    }
+  }
+  return p;
+}
+
+std::optional<render::Image> read_png(const std::string& path, std::string& error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    error = "cannot read " + path + ": " + image.message;
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_RGB;
+  render::Image out;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
+    error = "cannot read " + path + ": " + image.message;
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return out;
+}
+
+// The window as it should look: black, and the screen at its place.
+Picture expected_window(const render::Image& screen, int width, int height,
+                        window::ScaleMode mode) {
+  Picture p;
+  p.width = width;
+  p.height = height;
+  p.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  window::Placement at = window::place_picture(screen.width, screen.height, width, height, mode);
+  std::vector<uint32_t> picture;
+  if (at.width % screen.width == 0 && at.height % screen.height == 0) {
+    const int sx = at.width / screen.width, sy = at.height / screen.height;
+    for (int y = 0; y < at.height; ++y)
+      for (int x = 0; x < at.width; ++x) {
+        render::Rgb c = screen.at(x / sx, y / sy);
+        picture.push_back(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b);
+      }
+  } else {
+    picture = window::Scaler(screen.width, screen.height, at.width, at.height).scale(screen);
+  }
+  for (int y = 0; y < at.height; ++y)
+    for (int x = 0; x < at.width; ++x) {
+      const int wx = at.x + x, wy = at.y + y;
+      if (wx >= 0 && wx < width && wy >= 0 && wy < height)
+        p.pixels[static_cast<std::size_t>(wy) * width + wx] =
+            picture[static_cast<std::size_t>(y) * at.width + x];
+    }
+  return p;
+}
+
+void write_ppm(const Picture& p, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << p.width << " " << p.height << "\n255\n";
+  for (uint32_t v : p.pixels) {
+    out.put(static_cast<char>(v >> 16 & 0xFF));
+    out.put(static_cast<char>(v >> 8 & 0xFF));
+    out.put(static_cast<char>(v & 0xFF));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4 || argc > 5) {
+    std::cerr << "usage: window_shotcheck CAPTURE.xwd EXPECTED.png aspect|integer|stretch "
+                 "[EXPECTED-OUT.ppm]\n";
+    return 2;
+  }
+  auto mode = window::scale_mode_named(argv[3]);
+  if (!mode) {
+    std::cerr << "window_shotcheck: no scale mode " << argv[3] << "\n";
+    return 2;
+  }
+  std::string error;
+  auto captured = read_xwd(argv[1], error);
+  auto screen = captured ? read_png(argv[2], error) : std::nullopt;
+  if (!captured || !screen) {
+    std::cerr << "window_shotcheck: " << error << "\n";
+    return 2;
+  }
+  Picture expected = expected_window(*screen, captured->width, captured->height, *mode);
+  long differ = 0;
+  int first_x = -1, first_y = -1;
+  int left = captured->width, top = captured->height, right = -1, bottom = -1;
+  for (int y = 0; y < captured->height; ++y)
+    for (int x = 0; x < captured->width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * captured->width + x;
+      if (captured->pixels[i] == expected.pixels[i]) continue;
+      if (differ++ == 0) {
+        first_x = x;
+        first_y = y;
+      }
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  if (differ == 0) return 0;
+  if (argc == 5) write_ppm(expected, argv[4]);
+  const std::size_t i = static_cast<std::size_t>(first_y) * captured->width + first_x;
+  char buf[160];
+  std::snprintf(buf, sizeof buf,
+                "%ld pixel(s) differ in %d,%d..%d,%d; first at %d,%d: expected %06X, got %06X",
+                differ, left, top, right, bottom, first_x, first_y, expected.pixels[i],
+                captured->pixels[i]);
+  std::cout << buf << "\n";
+  return 1;
+}
