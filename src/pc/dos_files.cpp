@@ -122,6 +122,33 @@ void Machine::swap_diskette(int drive) {
   dos_->cwd[static_cast<std::size_t>(drive)] = "\\";
 }
 
+namespace {
+
+// Lists the files of `folder` that match the search's pattern, in the folder's sorted order.
+void list_matches(const fs::path& folder, FindData& found) {
+  found.matches.clear();
+  auto add = [&found](const std::string& name, const fs::path& host) {
+    // Only a regular file has a size, so this one look-up also tells the kind.
+    std::error_code ec;
+    const auto size = fs::file_size(host, ec);
+    if (ec) return;
+    found.matches.emplace_back(name, static_cast<uint32_t>(std::min<uintmax_t>(size, UINT32_MAX)));
+  };
+  if (dos_valid_name(found.pattern)) {
+    // A plain name matches one entry at most: look it up rather than list the folder.
+    const std::string name = to_upper(found.pattern);
+    auto host = find_entry(folder, name);
+    if (host && dos_name_matches(found.pattern, name)) add(name, *host);
+  } else {
+    for (const DosEntry& e : list_entries(folder)) {
+      if (dos_name_matches(found.pattern, e.name)) add(e.name, e.host);
+    }
+  }
+  found.listed = true;
+}
+
+}  // namespace
+
 bool dos_find_first(const std::string& pattern, FindData& found) {
   Machine& m = current_machine();
   auto parsed = parse_dos_path(m, pattern, true);
@@ -134,7 +161,7 @@ bool dos_find_first(const std::string& pattern, FindData& found) {
       std::string(1, static_cast<char>('A' + parsed->drive)) + ":" + join_dos_dir(parsed->parts);
   found.pattern = leaf;
   found.next = 0;
-  found.listed = false;
+  list_matches(*folder, found);
   return dos_find_next(found);
 }
 
@@ -145,17 +172,9 @@ bool dos_find_next(FindData& found) {
     if (!parsed) return false;
     auto folder = resolve_existing(m, *parsed);
     if (!folder || !is_folder(*folder)) return false;
-    // The folder in its sorted order; `next` counts the matches given.
-    found.matches.clear();
-    for (const DosEntry& e : list_entries(*folder)) {
-      if (!dos_name_matches(found.pattern, e.name) || !is_regular(e.host)) continue;
-      std::error_code ec;
-      auto size = fs::file_size(e.host, ec);
-      found.matches.emplace_back(
-          e.name, ec ? 0 : static_cast<uint32_t>(std::min<uintmax_t>(size, UINT32_MAX)));
-    }
-    found.listed = true;
+    list_matches(*folder, found);
   }
+  // `next` counts the matches given.
   if (found.next >= found.matches.size()) return false;
   found.name = found.matches[found.next].first;
   found.size = found.matches[found.next].second;

@@ -204,6 +204,20 @@ std::optional<fs::path> resolve_existing(const Machine& m, const DosPath& path) 
   if (!root) return std::nullopt;
   fs::path host = *root;
   std::error_code ec;
+  if (!path.parts.empty()) {
+    // Every component in capitals at once: when that path exists, each component is the entry
+    // that find_entry would take (see there), and one look-up replaces one a component.
+    fs::path direct = host;
+    bool plain = true;
+    for (const std::string& part : path.parts) {
+      plain = plain && dos_valid_name(part);
+      direct /= part;
+    }
+    if (plain && fs::symlink_status(direct, ec).type() != fs::file_type::not_found && !ec) {
+      return direct;
+    }
+    ec.clear();
+  }
   if (!fs::is_directory(host, ec)) return std::nullopt;
   for (std::size_t i = 0; i < path.parts.size(); ++i) {
     if (i > 0 && !fs::is_directory(host, ec)) return std::nullopt;
