@@ -38,7 +38,7 @@ Machine::Machine(MachineConfig config)
   bios_data_[0x14] = 0x02;
   bios_data_[0x17] = config_.numlock ? 0x20 : 0x00;
 
-  for (auto& dir : dos_->cwd) dir = "\\";
+  for (auto& dir : dos_->cwd) dir.assign(1, '\\');
   dos_->current_drive = has_diskettes(config_.floppy_a) ? 0 : 2;
   dos_->start_hundredths = power_on_hundredths(config_.virtual_clock);
 
