@@ -150,13 +150,14 @@ int file_has_text(const char* name, std::string_view search) {
   if (name == nullptr) return -1;
   std::unique_ptr<pc::File> file = pc::dos_open(name, pc::OpenMode::read);
   if (!file) return -1;
+  // The size is taken first: asking for it later would drop what the header's read buffered.
+  const int64_t size = file->length();
   FmrHeader header;
-  if (!fmr_read_header(*file, header)) return -1;
+  if (size < 0 || !fmr_read_header(*file, header)) return -1;
   // The section is as long as the low word of its length says.
   const uint32_t length = header.text_length & 0xFFFF;
   // A damaged header is refused before anything is allocated for it.
-  const int64_t size = file->length();
-  if (size < 0 || static_cast<int64_t>(header.text_offset) + length > size) return -1;
+  if (static_cast<int64_t>(header.text_offset) + length > size) return -1;
   std::vector<uint8_t> section(length);
   if (!file->seek(header.text_offset, SEEK_SET)) return -1;
   if (file->read(section.data(), length) != length) return -1;
