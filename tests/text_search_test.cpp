@@ -19,6 +19,7 @@
 #include "library/file_location.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "screen/hotkey_screens.h"
 #include "screen/video_bios.h"
 #include "search/lesson_number_search.h"
 #include "search/text_match.h"
@@ -546,6 +547,36 @@ TEST_F(SearchViewer, LessonNumbersWrapBothWaysAndAMissingLessonIsReported) {
   lesson_number_search(state_);
   EXPECT_EQ(host_.seen,
             (Seen{"text", "text", "text", "text", "text", "text", "LESSON1.FMR:1", "text"}));
+}
+
+TEST_F(SearchViewer, OnADisketteAMissingLessonIsNamedAndTheFunctionKeysStayLive) {
+  lay_out();
+  state_.drive_config = drive_one_diskette;
+  static int credits = 0, printer = 0;
+  credits = printer = 0;
+  hotkey_screens().show_credits = [](app_state&) { ++credits; };
+  hotkey_screens().printer_menu = [](app_state&) { ++printer; };
+  // What the text screen shows on rows 10-14 (the number field, the message), at each key wait.
+  host_.identify = [this] {
+    if (machine_.video().mode == 6) return identify();
+    const uint8_t* cells = machine_.display_memory() + machine_.text_base();
+    std::string rows;
+    for (int row = 9; row <= 13; ++row) {
+      for (int col = 0; col < 80; ++col) rows += static_cast<char>(cells[2 * (row * 80 + col)]);
+    }
+    return rows;
+  };
+  keys({ext(key::down), plain(key::enter), plain('x'), ext(key::f2), ext(key::f10),
+        plain(key::escape)});
+  lesson_number_search(state_);
+  hotkey_screens() = HotkeyScreens{};
+  ASSERT_EQ(host_.seen.size(), 6u);
+  // The number field: row 6 of the window, screen row 10.
+  EXPECT_NE(host_.seen[1].find(" Lesson 25 "), std::string::npos);
+  EXPECT_NE(host_.seen[2].find("  Cannot locate the file LESSON25.FMR"), std::string::npos);
+  EXPECT_NE(host_.seen[3].find(" Lesson 25 "), std::string::npos) << "the window stays";
+  EXPECT_EQ(credits, 1);
+  EXPECT_EQ(printer, 1);
 }
 
 }  // namespace
