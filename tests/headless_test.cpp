@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SWAP C\n", 1, "SWAP C"}, BadLine{"NUMLOCK maybe\n", 1, "NUMLOCK maybe"},
         BadLine{"AHEAD\n", 1, "AHEAD"}, BadLine{"AHEAD ESC FOO\n", 1, "AHEAD ESC FOO"},
         BadLine{"RETURN now\n", 1, "RETURN now"}, BadLine{"KP10\n", 1, "KP10"},
-        BadLine{"F11\n", 1, "F11"}));
+        BadLine{"F11\n", 1, "F11"}),
+    [](const auto& info) { return "Line" + std::to_string(info.index); });
 
 TEST(Headless, ParsesEveryCommand) {
   std::string error;

@@ -165,7 +165,8 @@ TEST_P(PrinterClampTest, OutOfRangeChoicesOpenOnTheEndRows) {
 
 INSTANTIATE_TEST_SUITE_P(Choices, PrinterClampTest,
                          ::testing::Values(ClampCase{-1, 6, 6}, ClampCase{-200, 6, 6},
-                                           ClampCase{18, 29, 16}, ClampCase{99, 29, 16}));
+                                           ClampCase{18, 29, 16}, ClampCase{99, 29, 16}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(PrinterMenuTest, EscapeReturnRowAndF10ChangeNothing) {
   state_.printer_choice = 6;

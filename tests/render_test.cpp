@@ -125,7 +125,8 @@ TEST_P(CursorShape, DrawnByItsShape) {
 INSTANTIATE_TEST_SUITE_P(Render, CursorShape,
                          ::testing::Values(CursorCase{6, 7, 12, 15}, CursorCase{0, 7, 0, 15},
                                            CursorCase{0x20, 0, -1, -1},
-                                           CursorCase{0x1F, 0, -1, -1}));
+                                           CursorCase{0x1F, 0, -1, -1}),
+                         [](const auto& info) { return "Shape" + std::to_string(info.index); });
 
 // Double-line box pieces: which sides of the cell a double line reaches.
 struct BoxCase {
