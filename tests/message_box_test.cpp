@@ -17,23 +17,11 @@
 #include "raster/raster.h"
 #include "screen/video_bios.h"
 #include "shell/display_setup.h"
+#include "support/step_host.h"
 
 namespace {
 
-// Runs one step each time the program waits for a key with none typed; without steps left it
-// ends the run.
-class StepHost : public pc::Host {
- public:
-  std::deque<std::function<void(pc::Machine&)>> steps;
-  void present(const pc::Machine&) override {}
-  void pump(pc::Machine& m, pc::WaitKind why, std::chrono::milliseconds) override {
-    if (why != pc::WaitKind::key_read) return;
-    if (steps.empty()) throw pc::PowerOff{3};
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    step(m);
-  }
-};
+using test_support::StepHost;
 
 Rect make_rect(int left, int top, int right, int bottom) {
   Rect r;

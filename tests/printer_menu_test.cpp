@@ -16,23 +16,13 @@
 #include "screen/text_window.h"
 #include "shell/display_setup.h"
 #include "shell/title_screen.h"
+#include "support/step_host.h"
 
 namespace {
 
 using Shot = std::vector<uint8_t>;
 
-class StepHost : public pc::Host {
- public:
-  std::deque<std::function<void(pc::Machine&)>> steps;
-  void present(const pc::Machine&) override {}
-  void pump(pc::Machine& m, pc::WaitKind why, std::chrono::milliseconds) override {
-    if (why != pc::WaitKind::key_read) return;
-    if (steps.empty()) throw pc::PowerOff{3};
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    step(m);
-  }
-};
+using test_support::StepHost;
 
 TEST(PrinterMenuRow, RowOfAChoice) {
   const int16_t cases[][2] = {{0, 0},  {8, 8},    {9, 11},  {17, 19},
