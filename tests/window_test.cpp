@@ -292,6 +292,12 @@ struct WindowRun {
     e.motion.yrel = dy;
     SDL_PushEvent(&e);
   }
+  void enter() {  // the pointer comes over the window
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_ENTER;
+    SDL_PushEvent(&e);
+  }
   void button(Uint8 b) {
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
@@ -413,6 +419,9 @@ TEST(Window, CtrlF9OrClosingTheWindowEndsTheRun) {
 TEST(Window, MouseMovesAsCursorKeysAndItsButtonsAreReturnAndEsc) {
   WindowRun w;
   SKIP_WITHOUT_OFFSCREEN(w);
+  // Coming over the window from far away is no movement of the user's.
+  w.enter();
+  w.motion(0, 500);
   w.motion(3, -2);  // a jiggle
   w.motion(-3, 2);
   EXPECT_TRUE(w.keys().empty());

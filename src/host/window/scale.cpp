@@ -88,6 +88,21 @@ std::pair<int, int> Scaler::rows_reached(int source_first, int source_last) cons
   return {std::clamp(first, 0, height_), std::clamp(last, 0, height_)};
 }
 
+namespace {
+
+// Rounded division by a fixed divisor as a multiplication: exact for every numerator below
+// 2^48 / divisor, which holds for the sums here (at most 256 times a divisor under 2^20).
+struct Divider {
+  explicit Divider(uint32_t d) : m(((uint64_t{1} << 48) + d - 1) / d), half(d / 2) {}
+  uint32_t operator()(uint32_t n) const {
+    return static_cast<uint32_t>((static_cast<uint64_t>(n) + half) * m >> 48);
+  }
+  uint64_t m;
+  uint32_t half;
+};
+
+}  // namespace
+
 void Scaler::scale_rows(const render::Image& source, int first, int last, uint32_t* out,
                         int pitch) const {
   first = std::max(first, 0);
@@ -120,12 +135,42 @@ void Scaler::scale_rows(const render::Image& source, int first, int last, uint32
       dst[uz(x) * 3 + 2] = b;
     }
   }
-  const auto total = static_cast<uint32_t>(source_width_) * static_cast<uint32_t>(source_height_);
+  // An output row inside one source row is that row's sums over the width alone; most rows
+  // are such at the usual scales, and equal to the row above them.
+  const Divider by_width(static_cast<uint32_t>(source_width_));
+  const Divider by_area(static_cast<uint32_t>(source_width_) *
+                        static_cast<uint32_t>(source_height_));
+  const uint32_t* previous = nullptr;
+  int previous_row = -1;
   for (int y = first; y < last; ++y) {
     const int* w = &down_.weight[uz(down_.start[uz(y)])];
     const int taps = down_.start[uz(y) + 1] - down_.start[uz(y)];
-    const uint32_t* rows = &across[uz(down_.first[uz(y)] - row_first) * row_words];
+    const int top = down_.first[uz(y)];
+    const uint32_t* rows = &across[uz(top - row_first) * row_words];
     uint32_t* line = out + uz(y - first) * uz(pitch);
+    if (taps == 1) {
+      if (previous && previous_row == top) {
+        std::copy(previous, previous + width_, line);
+        continue;
+      }
+      for (int x = 0; x < width_; ++x) {
+        const uint32_t* p = rows + uz(x) * 3;
+        line[x] = by_width(p[0]) << 16 | by_width(p[1]) << 8 | by_width(p[2]);
+      }
+      previous = line;
+      previous_row = top;
+      continue;
+    }
+    if (taps == 2) {  // a boundary between two source rows: the common case of mixing
+      const auto w0 = static_cast<uint32_t>(w[0]), w1 = static_cast<uint32_t>(w[1]);
+      const uint32_t* p = rows;
+      const uint32_t* q = rows + row_words;
+      for (int x = 0; x < width_; ++x, p += 3, q += 3) {
+        line[x] = by_area(w0 * p[0] + w1 * q[0]) << 16 | by_area(w0 * p[1] + w1 * q[1]) << 8 |
+                  by_area(w0 * p[2] + w1 * q[2]);
+      }
+      continue;
+    }
     for (int x = 0; x < width_; ++x) {
       uint32_t r = 0, g = 0, b = 0;
       const uint32_t* p = rows + uz(x) * 3;
@@ -135,10 +180,7 @@ void Scaler::scale_rows(const render::Image& source, int first, int last, uint32
         g += wt * p[1];
         b += wt * p[2];
       }
-      r = (r + total / 2) / total;
-      g = (g + total / 2) / total;
-      b = (b + total / 2) / total;
-      line[x] = r << 16 | g << 8 | b;
+      line[x] = by_area(r) << 16 | by_area(g) << 8 | by_area(b);
     }
   }
 }

@@ -348,6 +348,7 @@ void WindowHost::toggle_fullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   // In fullscreen the pointer cannot leave the picture: the mouse moves without bounds there.
   if (options_.mouse_keys) SDL_SetRelativeMouseMode(fullscreen_ ? SDL_TRUE : SDL_FALSE);
+  skip_motion_ = true;  // the pointer comes back where it was, not moved by the user
   layout();
   draw();
 }
