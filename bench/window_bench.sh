@@ -37,7 +37,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec {fd}> "$work/display"
-Xvfb -displayfd "$fd" -screen 0 1600x1200x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 2048x1600x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec {fd}>&-
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
@@ -48,7 +48,7 @@ unset WAYLAND_DISPLAY
 cp -R "$build/home" "$work/home"
 log=$work/frames.log
 : > "$log"
-xdotool mousemove 1599 1199
+xdotool mousemove 2047 1599
 FM_FRAME_LOG=$log "$exe" --data "$work/home" --window-size "$size" > "$work/run.log" 2>&1 &
 fm_pid=$!
 wid=
