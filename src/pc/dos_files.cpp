@@ -1,6 +1,12 @@
 // DOS drives, directories and files of the current machine.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "pc/dos.h"
 #include "pc/dos_paths.h"
@@ -15,65 +21,101 @@ namespace fs = std::filesystem;
 constexpr uint8_t descriptor_fixed_disk = 0xF8;
 constexpr uint8_t descriptor_diskette = 0xFD;  // 360 KiB double-sided diskette
 
-bool is_regular(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec);
-}
-
-bool is_folder(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
-
 // An existing normal file named by `name`.
-std::optional<fs::path> existing_file(Machine& m, const std::string& name) {
+std::optional<HostEntry> existing_file(Machine& m, const std::string& name) {
   auto path = parse_dos_path(m, name, false);
   if (!path || path->leaf.empty()) return std::nullopt;
   auto host = resolve_existing(m, *path);
-  if (!host || !is_regular(*host)) return std::nullopt;
+  if (!host || !host->is_file) return std::nullopt;
   return host;
 }
 
+// An open host file in byte mode. It keeps its own position and length, so that telling,
+// seeking and asking the length cost no system call, and reads through a small buffer of its
+// own: a document is read in one call.
 class HostFile final : public File {
  public:
-  explicit HostFile(std::FILE* f) : f_(f) {}
-  ~HostFile() override { std::fclose(f_); }
+  HostFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~HostFile() override { ::close(fd_); }
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
   std::size_t read(void* buffer, std::size_t count) override {
-    switch_to(Op::read);
-    return std::fread(buffer, 1, count, f_);
+    auto* out = static_cast<uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count && pos_ < size_) {
+      if (pos_ < buffer_start_ || pos_ >= buffer_start_ + buffered_) {
+        if (count - done >= buffer_size) {
+          // A large read goes straight into the caller's buffer.
+          const ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(pos_));
+          if (n <= 0) break;
+          done += static_cast<std::size_t>(n);
+          pos_ += static_cast<uint64_t>(n);
+          continue;
+        }
+        if (!fill()) break;
+      }
+      const std::size_t offset = static_cast<std::size_t>(pos_ - buffer_start_);
+      const std::size_t n = std::min(count - done, buffered_ - offset);
+      std::memcpy(out + done, buffer_.data() + offset, n);
+      done += n;
+      pos_ += n;
+    }
+    return done;
   }
   std::size_t write(const void* buffer, std::size_t count) override {
-    switch_to(Op::write);
-    return std::fwrite(buffer, 1, count, f_);
+    buffered_ = 0;  // what was read ahead may be overwritten
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::pwrite(fd_, in + done, count - done, static_cast<off_t>(pos_));
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+      pos_ += static_cast<uint64_t>(n);
+    }
+    size_ = std::max(size_, pos_);
+    return done;
   }
   bool seek(int64_t offset, int whence) override {
-    last_ = Op::none;
-    return fseeko(f_, static_cast<off_t>(offset), whence) == 0;
+    int64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<int64_t>(pos_)
+                   : whence == SEEK_END ? static_cast<int64_t>(size_)
+                                        : -1;
+    if (base < 0 || (offset < 0 && -offset > base)) return false;
+    pos_ = static_cast<uint64_t>(base + offset);
+    return true;
   }
-  int64_t tell() override { return static_cast<int64_t>(ftello(f_)); }
-  int64_t length() override {
-    off_t here = ftello(f_);
-    if (here < 0 || fseeko(f_, 0, SEEK_END) != 0) return -1;
-    off_t end = ftello(f_);
-    fseeko(f_, here, SEEK_SET);
-    last_ = Op::none;
-    return static_cast<int64_t>(end);
-  }
-  bool flush() override { return std::fflush(f_) == 0; }
+  int64_t tell() override { return static_cast<int64_t>(pos_); }
+  int64_t length() override { return static_cast<int64_t>(size_); }
+  bool flush() override { return true; }  // every write goes to the file at once
 
  private:
-  enum class Op { none, read, write };
-  // A stream that switches between reading and writing must be repositioned in between.
-  void switch_to(Op op) {
-    if (last_ != Op::none && last_ != op) fseeko(f_, 0, SEEK_CUR);
-    last_ = op;
+  static constexpr std::size_t buffer_size = 16384;
+  bool fill() {
+    buffer_.resize(buffer_size);
+    const ssize_t n = ::pread(fd_, buffer_.data(), buffer_size, static_cast<off_t>(pos_));
+    if (n <= 0) {
+      buffered_ = 0;
+      return false;
+    }
+    buffer_start_ = pos_;
+    buffered_ = static_cast<std::size_t>(n);
+    return true;
   }
-  std::FILE* f_;
-  Op last_ = Op::none;
+  int fd_;
+  uint64_t size_;
+  uint64_t pos_ = 0;
+  std::vector<uint8_t> buffer_;
+  uint64_t buffer_start_ = 0;
+  std::size_t buffered_ = 0;
 };
+
+// Opens a regular host file whose length the caller has just looked up (0 for a new one).
+std::unique_ptr<File> open_host_file(const fs::path& path, int flags, uint64_t size) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  return std::make_unique<HostFile>(fd, size);
+}
 
 }  // namespace
 
@@ -91,7 +133,7 @@ bool dos_change_dir(const std::string& path) {
   auto parsed = parse_dos_path(m, path, false);
   if (!parsed) return false;
   auto host = resolve_existing(m, *parsed);
-  if (!host || !is_folder(*host)) return false;
+  if (!host || !host->is_folder) return false;
   m.dos_state().cwd[static_cast<std::size_t>(parsed->drive)] = join_dos_dir(parsed->parts);
   return true;
 }
@@ -127,21 +169,19 @@ namespace {
 // Lists the files of `folder` that match the search's pattern, in the folder's sorted order.
 void list_matches(const fs::path& folder, FindData& found) {
   found.matches.clear();
-  auto add = [&found](const std::string& name, const fs::path& host) {
-    // Only a regular file has a size, so this one look-up also tells the kind.
-    std::error_code ec;
-    const auto size = fs::file_size(host, ec);
-    if (ec) return;
-    found.matches.emplace_back(name, static_cast<uint32_t>(std::min<uintmax_t>(size, UINT32_MAX)));
+  auto add = [&found](const std::string& name, uint64_t size) {
+    found.matches.emplace_back(name, static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX)));
   };
   if (dos_valid_name(found.pattern)) {
     // A plain name matches one entry at most: look it up rather than list the folder.
     const std::string name = to_upper(found.pattern);
     auto host = find_entry(folder, name);
-    if (host && dos_name_matches(found.pattern, name)) add(name, *host);
+    if (host && host->is_file && dos_name_matches(found.pattern, name)) add(name, host->size);
   } else {
     for (const DosEntry& e : list_entries(folder)) {
-      if (dos_name_matches(found.pattern, e.name)) add(e.name, e.host);
+      if (!dos_name_matches(found.pattern, e.name)) continue;
+      auto host = host_entry(e.host);
+      if (host && host->is_file) add(e.name, host->size);
     }
   }
   found.listed = true;
@@ -156,12 +196,12 @@ bool dos_find_first(const std::string& pattern, FindData& found) {
   std::string leaf = parsed->leaf;
   parsed->parts.pop_back();
   auto folder = resolve_existing(m, *parsed);
-  if (!folder || !is_folder(*folder)) return false;
+  if (!folder || !folder->is_folder) return false;
   found.directory =
       std::string(1, static_cast<char>('A' + parsed->drive)) + ":" + join_dos_dir(parsed->parts);
   found.pattern = leaf;
   found.next = 0;
-  list_matches(*folder, found);
+  list_matches(folder->path, found);
   return dos_find_next(found);
 }
 
@@ -171,8 +211,8 @@ bool dos_find_next(FindData& found) {
     auto parsed = parse_dos_path(m, found.directory, false);
     if (!parsed) return false;
     auto folder = resolve_existing(m, *parsed);
-    if (!folder || !is_folder(*folder)) return false;
-    list_matches(*folder, found);
+    if (!folder || !folder->is_folder) return false;
+    list_matches(folder->path, found);
   }
   // `next` counts the matches given.
   if (found.next >= found.matches.size()) return false;
@@ -189,7 +229,7 @@ bool dos_file_exists(const std::string& name) {
 bool dos_remove(const std::string& name) {
   auto host = existing_file(current_machine(), name);
   std::error_code ec;
-  return host && fs::remove(*host, ec) && !ec;
+  return host && fs::remove(host->path, ec) && !ec;
 }
 
 bool dos_rename(const std::string& from, const std::string& to) {
@@ -203,32 +243,28 @@ bool dos_rename(const std::string& from, const std::string& to) {
   fs::path destination = target->folder / target->name;
   std::error_code ec;
   if (target->entry) {
-    if (!is_regular(*target->entry)) return false;
+    if (!target->entry->is_file) return false;
     // Renaming a file onto itself only changes the case of its name.
-    if (!fs::equivalent(*source, *target->entry, ec)) destination = *target->entry;
+    if (!fs::equivalent(source->path, target->entry->path, ec)) destination = target->entry->path;
   }
-  fs::rename(*source, destination, ec);
+  fs::rename(source->path, destination, ec);
   return !ec;
 }
 
 std::unique_ptr<File> dos_open(const std::string& name, OpenMode mode) {
   Machine& m = current_machine();
-  std::FILE* f = nullptr;
   if (mode == OpenMode::write) {
     auto path = parse_dos_path(m, name, false);
     if (!path) return nullptr;
     auto target = resolve_target(m, *path);
     if (!target) return nullptr;
-    if (target->entry && !is_regular(*target->entry)) return nullptr;
-    fs::path host = target->entry ? *target->entry : target->folder / target->name;
-    f = std::fopen(host.c_str(), "wb");
-  } else {
-    auto host = existing_file(m, name);
-    if (!host) return nullptr;
-    f = std::fopen(host->c_str(), mode == OpenMode::read ? "rb" : "r+b");
+    if (target->entry && !target->entry->is_file) return nullptr;
+    fs::path host = target->entry ? target->entry->path : target->folder / target->name;
+    return open_host_file(host, O_WRONLY | O_CREAT | O_TRUNC, 0);
   }
-  if (f == nullptr) return nullptr;
-  return std::make_unique<HostFile>(f);
+  auto host = existing_file(m, name);
+  if (!host) return nullptr;
+  return open_host_file(host->path, mode == OpenMode::read ? O_RDONLY : O_RDWR, host->size);
 }
 
 }  // namespace pc

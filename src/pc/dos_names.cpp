@@ -1,4 +1,6 @@
 // DOS names: 8.3 validity, wildcard matching, and their resolution inside the drives' folders.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -183,49 +185,55 @@ std::vector<DosEntry> list_entries(const fs::path& folder) {
   return entries;
 }
 
-std::optional<fs::path> find_entry(const fs::path& folder, const std::string& dos_name) {
+std::optional<HostEntry> host_entry(const fs::path& path) {
+  // One stat tells the kind and the size.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  HostEntry entry;
+  entry.path = path;
+  entry.is_folder = S_ISDIR(st.st_mode);
+  entry.is_file = S_ISREG(st.st_mode);
+  if (entry.is_file) entry.size = static_cast<uint64_t>(st.st_size);
+  return entry;
+}
+
+std::optional<HostEntry> find_entry(const fs::path& folder, const std::string& dos_name) {
   std::string wanted = to_upper(dos_name);
   // Of host names that differ only in case the one in capitals sorts first, so when it exists it
   // is the one seen, and the folder need not be listed (a large folder would be, at every open).
-  std::error_code ec;
-  const fs::path direct = folder / wanted;
-  if (dos_valid_name(wanted) && fs::symlink_status(direct, ec).type() != fs::file_type::not_found &&
-      !ec) {
-    return direct;
+  if (dos_valid_name(wanted)) {
+    if (auto direct = host_entry(folder / wanted)) return direct;
   }
   for (auto& e : list_entries(folder)) {
-    if (e.name == wanted) return e.host;
+    if (e.name == wanted) return host_entry(e.host);
   }
   return std::nullopt;
 }
 
-std::optional<fs::path> resolve_existing(const Machine& m, const DosPath& path) {
+std::optional<HostEntry> resolve_existing(const Machine& m, const DosPath& path) {
   auto root = drive_root(m, path.drive);
   if (!root) return std::nullopt;
-  fs::path host = *root;
-  std::error_code ec;
   if (!path.parts.empty()) {
     // Every component in capitals at once: when that path exists, each component is the entry
     // that find_entry would take (see there), and one look-up replaces one a component.
-    fs::path direct = host;
+    fs::path direct = *root;
     bool plain = true;
     for (const std::string& part : path.parts) {
       plain = plain && dos_valid_name(part);
       direct /= part;
     }
-    if (plain && fs::symlink_status(direct, ec).type() != fs::file_type::not_found && !ec) {
-      return direct;
+    if (plain) {
+      if (auto entry = host_entry(direct)) return entry;
     }
-    ec.clear();
   }
-  if (!fs::is_directory(host, ec)) return std::nullopt;
-  for (std::size_t i = 0; i < path.parts.size(); ++i) {
-    if (i > 0 && !fs::is_directory(host, ec)) return std::nullopt;
-    auto entry = find_entry(host, path.parts[i]);
+  auto entry = host_entry(*root);
+  if (!entry || !entry->is_folder) return std::nullopt;
+  for (const std::string& part : path.parts) {
+    if (!entry->is_folder) return std::nullopt;
+    entry = find_entry(entry->path, part);
     if (!entry) return std::nullopt;
-    host = *entry;
   }
-  return host;
+  return entry;
 }
 
 std::optional<HostTarget> resolve_target(const Machine& m, const DosPath& path) {
@@ -233,12 +241,11 @@ std::optional<HostTarget> resolve_target(const Machine& m, const DosPath& path) 
   DosPath parent = path;
   parent.parts.pop_back();
   auto folder = resolve_existing(m, parent);
-  std::error_code ec;
-  if (!folder || !fs::is_directory(*folder, ec)) return std::nullopt;
+  if (!folder || !folder->is_folder) return std::nullopt;
   HostTarget target;
-  target.folder = *folder;
+  target.folder = folder->path;
   target.name = path.leaf;
-  target.entry = find_entry(*folder, path.parts.back());
+  target.entry = find_entry(folder->path, path.parts.back());
   return target;
 }
 

@@ -24,18 +24,29 @@ std::optional<std::filesystem::path> drive_root(const Machine& m, int drive);
 // names a drive that does not exist.
 std::optional<DosPath> parse_dos_path(Machine& m, const std::string& name, bool allow_wildcards);
 
-// The host entry of `dos_name` in `folder` (case-insensitive, visible DOS names only).
-std::optional<std::filesystem::path> find_entry(const std::filesystem::path& folder,
-                                                const std::string& dos_name);
+// An existing host entry with what one look-up tells of it (links followed).
+struct HostEntry {
+  std::filesystem::path path;
+  bool is_folder = false;
+  bool is_file = false;  // a regular file
+  uint64_t size = 0;     // of a regular file
+};
 
-// The host path of every component; nothing when one of them is missing.
-std::optional<std::filesystem::path> resolve_existing(const Machine& m, const DosPath& path);
+// Looks `path` up once; nothing when it does not exist.
+std::optional<HostEntry> host_entry(const std::filesystem::path& path);
+
+// The host entry of `dos_name` in `folder` (case-insensitive, visible DOS names only).
+std::optional<HostEntry> find_entry(const std::filesystem::path& folder,
+                                    const std::string& dos_name);
+
+// The host entry of the last component; nothing when one of the components is missing.
+std::optional<HostEntry> resolve_existing(const Machine& m, const DosPath& path);
 
 // The host folder holding the last component (which need not exist), and that component.
 struct HostTarget {
   std::filesystem::path folder;
-  std::string name;                            // the last component as given, case kept
-  std::optional<std::filesystem::path> entry;  // the existing host entry of that name
+  std::string name;                // the last component as given, case kept
+  std::optional<HostEntry> entry;  // the existing host entry of that name
 };
 std::optional<HostTarget> resolve_target(const Machine& m, const DosPath& path);
 
