@@ -18,18 +18,13 @@
 #include "screen/video_bios.h"
 #include "shell/display_setup.h"
 #include "shell/title_screen.h"
-#include "support/step_host.h"
+#include "support/text_screen_test.h"
 
 namespace {
 
-using Shot = std::vector<uint8_t>;
-
-using test_support::StepHost;
-
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public test_support::TextScreenTest {
  protected:
-  MainMenuTest() : machine_(pc::MachineConfig{}), scope_(machine_) {
-    machine_.set_host(&host_);
+  MainMenuTest() {
     display_state_reset();
     display_select(9);
     set_colour_attributes(state_);
@@ -40,40 +35,6 @@ class MainMenuTest : public ::testing::Test {
     hotkey_screens() = HotkeyScreens{};
     display_state_reset();
   }
-
-  Shot screen() const {
-    const uint8_t* p = machine_.display_memory() + machine_.text_base();
-    return {p, p + 4000};
-  }
-  static uint8_t ch(const Shot& s, int column, int row) {
-    return s[2 * ((row - 1) * 80 + column - 1)];
-  }
-  static uint8_t attr(const Shot& s, int column, int row) {
-    return s[2 * ((row - 1) * 80 + column - 1) + 1];
-  }
-  static std::string text(const Shot& s, int column, int row, int length) {
-    std::string t;
-    for (int i = 0; i < length; ++i) t += static_cast<char>(ch(s, column + i, row));
-    return t;
-  }
-  // At the next wait for a key: remember the screen, then type the keys (negative: extended).
-  void then(Shot* shot, std::vector<int> keys) {
-    host_.steps.push_back([this, shot, keys](pc::Machine& m) {
-      if (shot != nullptr) *shot = screen();
-      for (int k : keys) {
-        if (k < 0) {
-          m.type_extended(static_cast<uint8_t>(-k));
-        } else {
-          m.type_key(static_cast<uint8_t>(k), 0);
-        }
-      }
-    });
-  }
-
-  StepHost host_;
-  pc::Machine machine_;
-  pc::MachineScope scope_;
-  app_state state_;
 };
 
 TEST_F(MainMenuTest, RowsFrameAndHighlight) {

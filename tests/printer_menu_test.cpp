@@ -16,13 +16,9 @@
 #include "screen/text_window.h"
 #include "shell/display_setup.h"
 #include "shell/title_screen.h"
-#include "support/step_host.h"
+#include "support/text_screen_test.h"
 
 namespace {
-
-using Shot = std::vector<uint8_t>;
-
-using test_support::StepHost;
 
 TEST(PrinterMenuRow, RowOfAChoice) {
   const int16_t cases[][2] = {{0, 0},  {8, 8},    {9, 11},  {17, 19},
@@ -40,10 +36,9 @@ TEST(PrinterMenuRow, PrinterNames) {
 }
 
 // The title screen with a main-menu window on it, as the printer menu is opened from it.
-class PrinterMenuTest : public ::testing::Test {
+class PrinterMenuTest : public test_support::TextScreenTest {
  protected:
-  PrinterMenuTest() : machine_(pc::MachineConfig{}), scope_(machine_) {
-    machine_.set_host(&host_);
+  PrinterMenuTest() {
     display_state_reset();
     display_select(9);
     set_colour_attributes(state_);
@@ -58,38 +53,6 @@ class PrinterMenuTest : public ::testing::Test {
     display_state_reset();
   }
 
-  Shot screen() const {
-    const uint8_t* p = machine_.display_memory() + machine_.text_base();
-    return {p, p + 4000};
-  }
-  static uint8_t ch(const Shot& s, int column, int row) {
-    return s[2 * ((row - 1) * 80 + column - 1)];
-  }
-  static uint8_t attr(const Shot& s, int column, int row) {
-    return s[2 * ((row - 1) * 80 + column - 1) + 1];
-  }
-  static std::string text(const Shot& s, int column, int row, int length) {
-    std::string t;
-    for (int i = 0; i < length; ++i) t += static_cast<char>(ch(s, column + i, row));
-    return t;
-  }
-  void then(Shot* shot, std::vector<int> keys) {  // negative: an extended key
-    host_.steps.push_back([this, shot, keys](pc::Machine& m) {
-      if (shot != nullptr) *shot = screen();
-      for (int k : keys) {
-        if (k < 0) {
-          m.type_extended(static_cast<uint8_t>(-k));
-        } else {
-          m.type_key(static_cast<uint8_t>(k), 0);
-        }
-      }
-    });
-  }
-
-  StepHost host_;
-  pc::Machine machine_;
-  pc::MachineScope scope_;
-  app_state state_;
   std::unique_ptr<TextWindow> main_;
 };
 

@@ -16,19 +16,14 @@
 #include "screen/text_window.h"
 #include "shell/display_setup.h"
 #include "shell/title_screen.h"
-#include "support/step_host.h"
+#include "support/text_screen_test.h"
 
 namespace {
 
-using Shot = std::vector<uint8_t>;
-
-using test_support::StepHost;
-
 // The title screen with a main-menu window on it, as the video menu is opened from it.
-class VideoMenuTest : public ::testing::Test {
+class VideoMenuTest : public test_support::TextScreenTest {
  protected:
-  VideoMenuTest() : machine_(pc::MachineConfig{}), scope_(machine_) {
-    machine_.set_host(&host_);
+  VideoMenuTest() {
     display_state_reset();
     display_select(9);
     set_colour_attributes(state_);
@@ -44,43 +39,12 @@ class VideoMenuTest : public ::testing::Test {
     display_state_reset();
   }
 
-  Shot screen() const {
-    const uint8_t* p = machine_.display_memory() + machine_.text_base();
-    return {p, p + 4000};
-  }
-  static uint8_t ch(const Shot& s, int column, int row) {
-    return s[2 * ((row - 1) * 80 + column - 1)];
-  }
-  static uint8_t attr(const Shot& s, int column, int row) {
-    return s[2 * ((row - 1) * 80 + column - 1) + 1];
-  }
-  static std::string text(const Shot& s, int column, int row, int length) {
-    std::string t;
-    for (int i = 0; i < length; ++i) t += static_cast<char>(ch(s, column + i, row));
-    return t;
-  }
-  void then(Shot* shot, std::vector<int> keys) {  // negative: an extended key
-    host_.steps.push_back([this, shot, keys](pc::Machine& m) {
-      if (shot != nullptr) *shot = screen();
-      for (int k : keys) {
-        if (k < 0) {
-          m.type_extended(static_cast<uint8_t>(-k));
-        } else {
-          m.type_key(static_cast<uint8_t>(k), 0);
-        }
-      }
-    });
-  }
   static std::vector<int> downs(int n, int last) {
     std::vector<int> keys(static_cast<std::size_t>(n), -key::down);
     keys.push_back(last);
     return keys;
   }
 
-  StepHost host_;
-  pc::Machine machine_;
-  pc::MachineScope scope_;
-  app_state state_;
   Rect main_rect_;
   std::unique_ptr<TextWindow> main_;
 };
