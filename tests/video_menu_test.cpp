@@ -129,13 +129,22 @@ TEST_F(VideoMenuTest, EscapeAndReturnRowChangeNothing) {
 }
 
 TEST_F(VideoMenuTest, ChoiceAboveTheTableHighlightsTheLastRow) {
-  state_.video_choice = 12;
-  Shot shown;
-  then(&shown, {key::escape});
-  video_menu(state_);
-  EXPECT_EQ(attr(shown, 6, 17), state_.attr_highlight);
-  EXPECT_EQ(attr(shown, 6, 6), state_.attr_item);
-  EXPECT_EQ(state_.video_choice, 12);
+  // 10 is the separator's row, 12 beyond the rows: both open on "Return to Main Menu".
+  for (const int16_t choice : {int16_t{10}, int16_t{12}}) {
+    SCOPED_TRACE(choice);
+    state_.video_choice = choice;
+    const uint16_t highlight = state_.attr_highlight;
+    const uint16_t item = state_.attr_item;
+    Shot shown;
+    then(&shown, {-key::up, key::enter});  // Up from the last row: "Hercules Monochrome"
+    video_menu(state_);
+    EXPECT_EQ(attr(shown, 6, 17), highlight);
+    EXPECT_EQ(attr(shown, 6, 6), item);
+    EXPECT_EQ(state_.video_choice, 9);
+    EXPECT_EQ(display_state().display_adapter, 7);
+    display_select(9);
+    set_colour_attributes(state_);
+  }
 }
 
 TEST_F(VideoMenuTest, F10OpensThePrinterMenuAboveIt) {

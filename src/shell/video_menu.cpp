@@ -16,6 +16,7 @@ constexpr int16_t item_width = 19;
 constexpr int16_t rows_per_column = 12;
 constexpr int16_t auto_detect_row = 0;
 constexpr int16_t last_adapter_row = 9;
+constexpr int16_t return_row = 11;
 
 MenuList video_menu_items() {
   MenuList items;
@@ -62,7 +63,9 @@ void video_menu(app_state& state) {
   std::unique_ptr<TextWindow> window = window_open(state, rect, title);
   window_frame_draw(rect, state.attr_frame, title);
 
-  int16_t selection = state.video_choice;
+  // A choice above the table (from the settings file) opens on the last row, never on the
+  // separator row.
+  int16_t selection = state.video_choice > last_adapter_row ? return_row : state.video_choice;
   for (bool done = false; !done;) {
     pc::con_goto(2, 2);
     const int key = menu_run(items, item_width, rows_per_column, selection, state.attr_item,
