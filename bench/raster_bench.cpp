@@ -134,43 +134,27 @@ void naive_restore(const Rect& r, const uint8_t* buffer, std::size_t length) {
 const Rect page{0, 0, 184, 624};
 const Rect column{0, 300, 184, 303};
 
-void BM_RectFillPage(benchmark::State& state) {
+// The word-wise fill and the pixel-by-pixel one, over the whole page and one narrow column.
+void BM_RectFill(benchmark::State& state, const Rect& r) {
   setup();
   set_draw_mode(1);
   for (auto _ : state) {
-    rect_fill(page);
+    rect_fill(r);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_RectFillPage);
+BENCHMARK_CAPTURE(BM_RectFill, page, page);
+BENCHMARK_CAPTURE(BM_RectFill, column, column);
 
-void BM_RectFillPagePixelByPixel(benchmark::State& state) {
+void BM_RectFillPixelByPixel(benchmark::State& state, const Rect& r) {
   setup();
   for (auto _ : state) {
-    naive_fill(page);
+    naive_fill(r);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_RectFillPagePixelByPixel);
-
-void BM_RectFillColumn(benchmark::State& state) {
-  setup();
-  set_draw_mode(1);
-  for (auto _ : state) {
-    rect_fill(column);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_RectFillColumn);
-
-void BM_RectFillColumnPixelByPixel(benchmark::State& state) {
-  setup();
-  for (auto _ : state) {
-    naive_fill(column);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_RectFillColumnPixelByPixel);
+BENCHMARK_CAPTURE(BM_RectFillPixelByPixel, page, page);
+BENCHMARK_CAPTURE(BM_RectFillPixelByPixel, column, column);
 
 void BM_TextDraw(benchmark::State& state) {
   Setup& s = setup();
