@@ -80,26 +80,26 @@ TEST(Options, ValuesAreRead) {
     return o.value_or(app::Options{});
   };
   const app::Options defaults = parse("");
-  EXPECT_EQ(defaults.ui, app::Ui::window);
+  EXPECT_EQ(defaults.ui, "window");
   EXPECT_EQ(defaults.adapter, 9);
   EXPECT_FALSE(defaults.numlock);
-  EXPECT_EQ(defaults.scale, app::Scale::aspect);
-  EXPECT_EQ(defaults.graphics, app::Graphics::automatic);
+  EXPECT_EQ(defaults.scale, scale::ScaleMode::aspect);
+  EXPECT_EQ(defaults.graphics, term::Graphics::automatic);
 
-  EXPECT_EQ(parse("--script s --out @").ui, app::Ui::headless);  // a script means headless
+  EXPECT_EQ(parse("--script s --out @").ui, "headless");  // a script means headless
   EXPECT_EQ(parse("--ui=headless --script=s --out=@").script, "s");
-  EXPECT_EQ(parse("--ui terminal").ui, app::Ui::terminal);
+  EXPECT_EQ(parse("--ui terminal").ui, "terminal");
   EXPECT_EQ(parse("--adapter 7").adapter, 7);
   EXPECT_TRUE(parse("--numlock on").numlock);
   EXPECT_EQ(parse("--paper=a4").paper, "a4");
   EXPECT_EQ(parse("--printer p.out").printer, "p.out");
   EXPECT_EQ(parse("--print-to @").print_to, d);
   EXPECT_EQ(parse("--data @").data, d);
-  EXPECT_EQ(parse("--scale integer").scale, app::Scale::integer);
-  EXPECT_EQ(parse("--scale=stretch").scale, app::Scale::stretch);
+  EXPECT_EQ(parse("--scale integer").scale, scale::ScaleMode::integer);
+  EXPECT_EQ(parse("--scale=stretch").scale, scale::ScaleMode::stretch);
   EXPECT_TRUE(parse("--fullscreen").fullscreen);
   EXPECT_TRUE(parse("--mouse keys").mouse_keys);
-  EXPECT_EQ(parse("--ui terminal --graphics sixel").graphics, app::Graphics::sixel);
+  EXPECT_EQ(parse("--ui terminal --graphics sixel").graphics, term::Graphics::sixel);
   const app::Options sized = parse("--window-size 800X600");
   EXPECT_EQ(sized.window_width, 800);
   EXPECT_EQ(sized.window_height, 600);
