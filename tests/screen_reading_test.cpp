@@ -46,7 +46,7 @@ class ReadingRun : public pc::Host {
   }
   int run() {
     app::Options o;
-    o.ui = app::Ui::headless;
+    o.ui = "headless";
     o.data = home_.path() / "home";
     o.printer = home_.path() / "printer.out";
     return app::run_program(o, *this);
