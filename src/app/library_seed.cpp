@@ -413,8 +413,9 @@ bool seed_home(const fs::path& library, const fs::path& home, SeedResult& result
 
 std::vector<std::string> library_files_recorded(const fs::path& home) {
   std::vector<std::string> files;
-  for (const auto& [relative, sum] : read_record(home / library_record_name))
-    files.push_back(relative);
+  const Fd folder(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return files;
+  for (const auto& [relative, sum] : read_record(folder.get())) files.push_back(relative);
   return files;
 }
 
