@@ -14,7 +14,7 @@ const context = canvas.getContext('2d', { alpha: false });
 
 // Page controls the program's host carries out (browser::Command).
 const Command = { screenshot: 1, nextDisketteA: 2, nextDisketteB: 3, close: 5 };
-// Where the kept settings file is put for the program (see browser_main.cpp).
+// Where the kept settings file is put for the program (see host/browser/main.cpp).
 const keptFolder = '/kept';
 
 const settings = loadPageSettings();
