@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
@@ -701,7 +701,7 @@ TEST(UprightSheet, ASidewaysSheetIsTurnedBackAtSquareDots) {
   sheet.dots.assign(6 * 24, 0);
   auto set = [&](int x, int y) { sheet.dots[static_cast<std::size_t>(y) * 6 + x] = 1; };
   for (int y = 0; y < 24; ++y) set(5, y);  // a line down the right edge: reads sideways
-  set(0, 0);                                // and a dot at the top left
+  set(0, 0);                               // and a dot at the top left
 
   const host::UprightSheet up = host::upright_sheet(sheet);
   EXPECT_TRUE(up.turned);
@@ -711,7 +711,7 @@ TEST(UprightSheet, ASidewaysSheetIsTurnedBackAtSquareDots) {
   ASSERT_EQ(up.height, 7);
   auto at = [&](int x, int y) { return up.dots[static_cast<std::size_t>(y) * up.width + x]; };
   for (int x = 0; x < 24; ++x) EXPECT_EQ(at(x, 0), 1) << x;  // the right edge is the top
-  EXPECT_EQ(at(0, 6), 1);                                   // the top left is the bottom left
+  EXPECT_EQ(at(0, 6), 1);                                    // the top left is the bottom left
   EXPECT_EQ(at(23, 6), 0);
   EXPECT_EQ(at(5, 3), 0);
 

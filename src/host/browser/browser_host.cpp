@@ -10,7 +10,7 @@
 
 #include "host/printer/sheet_upright.h"
 #include "host/render/cp437.h"
-#include "host/window/scale.h"
+#include "host/scale/scale.h"
 
 // The page's side, in JavaScript: the page script gives the module an object `fmPage` that
 // draws, waits and offers files (src/host/browser/page/fore-mentor-page.js).
@@ -181,7 +181,7 @@ void BrowserHost::carry_out(pc::Machine& m, const Input& in) {
       // In its true proportions, as the window's screenshot: 4:3 at the canvas's scale.
       const render::Image screen = render::render_screen(m);
       const int across = std::max(2, picture_.placement().width / std::max(1, screen.width));
-      const render::Image image = window::picture_as_shown(screen, across);
+      const render::Image image = scale::picture_as_shown(screen, across);
       js_screenshot(image.pixels.data(), image.width, image.height);
       return;
     }
