@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -8,12 +9,13 @@
 
 #include "host/printer/pdf_page.h"
 #include "host/printer/virtual_printer.h"
+#include "pc/exit_status.h"
 
 namespace app {
 namespace {
 
-constexpr int bad_usage = 2;
-constexpr int out_of_memory = 4;
+using pc::exit_status::bad_usage;
+using pc::exit_status::out_of_memory;
 
 // Where printed pages go: --print-to, or the prints/ folder of the program's home when no
 // printer output was asked for at all.
@@ -71,6 +73,8 @@ int run_tutorial(const Options& o, pc::Host& host,
 }
 
 }  // namespace
+
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int out_of_memory_end() {
   std::cerr << "fore-mentor: out of memory; the run ends here (printer.dat is left as it was)\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "host/cells/font_symbols.h"
 #include "host/render/cp437.h"
 
 namespace cells {
@@ -312,9 +313,13 @@ std::string CellScreen::row_text(int row) const {
   std::string out;
   for (int column = 0; column < columns; ++column) {
     const Cell& c = at(column, row);
-    render::append_cp437_utf8(out, c.picture ? ' ' : c.code);
+    render::append_utf8(out, c.picture ? U' ' : shown(c));
   }
   return out;
+}
+
+char32_t CellScreen::shown(const Cell& c) const {
+  return kind == pc::ScreenKind::text ? render::cp437_to_unicode(c.code) : font_unicode(c.code);
 }
 
 CellScreen read_cells(const pc::Machine& m, const GlyphFont* font) {
