@@ -354,7 +354,8 @@ TEST(VirtualPrinter, LinksNeverLeadPrintsOutsideTheHome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test_support::TempDir dir;
-    const fs::path home = dir.path() / "home", out = dir.path() / "outside";
+    // Outside: a sibling of the home whose name begins with the home's.
+    const fs::path home = dir.path() / "home", out = dir.path() / "homeward";
     fs::create_directories(home);
     fs::create_directories(out / "folder");
     std::ofstream(out / "CANARY.TXT") << "canary";

@@ -468,13 +468,16 @@ TEST(Window, ScreenshotsNeverLeadOutOfTheHome) {
        "screenshot-002.png"},
   };
   for (const auto& c : cases) {
-    test_support::TempDir outside;
-    {
-      std::ofstream canary(outside.path() / "canary");
-      canary << "untouched";
-    }
     WindowRun w;
     SKIP_WITHOUT_OFFSCREEN(w);
+    // Outside: a sibling of the home whose name begins with the home's.
+    struct Sibling {
+      std::filesystem::path p;
+      ~Sibling() { std::filesystem::remove_all(p); }
+      const std::filesystem::path& path() const { return p; }
+    } outside{w.home.path().string() + "ward"};
+    std::filesystem::create_directories(outside.path());
+    std::ofstream(outside.path() / "canary") << "untouched";
     const auto link = w.home.path() / c.link;
     std::filesystem::create_directories(link.parent_path());
     std::filesystem::create_symlink(outside.path() / c.target, link);
