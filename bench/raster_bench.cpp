@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "pc/bios.h"
 #include "pc/machine.h"
 #include "raster/packed_row.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "document/info_block.h"
 #include "fuzz_folder.h"
 #include "library/catalogue.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "fuzz_folder.h"
 #include "library/file_location.h"
 #include "pc/dos.h"

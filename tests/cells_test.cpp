@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "host/cells/screen_cells.h"
 #include "pc/bios.h"
 #include "pc/console.h"

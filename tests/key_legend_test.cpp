@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "document/info_block.h"
 #include "pc/machine.h"
 #include "raster/raster.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/keys.h"
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "menus/menu_items.h"
 #include "pc/console.h"
 #include "pc/machine.h"

@@ -11,7 +11,7 @@
 
 #include "common/app_state.h"
 #include "common/keys.h"
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "raster/raster.h"

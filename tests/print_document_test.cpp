@@ -9,7 +9,7 @@
 
 #include "display/key_legend.h"
 #include "display/page_draw.h"
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "document/fmr.h"
 #include "host/printer/virtual_printer.h"
 #include "library/catalogue.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "document/document.h"
 #include "pc/bios.h"
 #include "pc/machine.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/app_state.h"
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/machine.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/app_state.h"
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "pc/machine.h"
 #include "shell/display_setup.h"
 #include "shell/settings_file.h"

@@ -14,7 +14,7 @@
 
 #include "common/keys.h"
 #include "display/page_draw.h"
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "document/fmr.h"
 #include "document/info_block.h"
 #include "library/catalogue.h"

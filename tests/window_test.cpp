@@ -12,7 +12,7 @@
 #include "host/window/keys.h"
 #include "host/window/mouse_keys.h"
 #include "host/window/overlay.h"
-#include "host/window/scale.h"
+#include "host/scale/scale.h"
 #include "host/window/window_host.h"
 #include "pc/bios.h"
 #include "pc/console.h"
@@ -22,8 +22,8 @@
 
 namespace {
 
-using window::Placement;
-using window::ScaleMode;
+using scale::Placement;
+using scale::ScaleMode;
 
 // ---- Placement and scaling -------------------------------------------------------------------
 
@@ -52,7 +52,7 @@ TEST(WindowPlacement, FitsEachScreenAsTheModeSays) {
       {640, 400, 1000, 300, ScaleMode::stretch, {0, 0, 1000, 300}},
   };
   for (const auto& c : cases) {
-    Placement p = window::place_picture(c.picture_width, c.picture_height, c.area_width,
+    Placement p = scale::place_picture(c.picture_width, c.picture_height, c.area_width,
                                         c.area_height, c.mode);
     EXPECT_EQ(p, c.expected) << c.picture_width << "x" << c.picture_height << " in " << c.area_width
                              << "x" << c.area_height << " mode " << static_cast<int>(c.mode)
@@ -61,10 +61,10 @@ TEST(WindowPlacement, FitsEachScreenAsTheModeSays) {
 }
 
 TEST(WindowPlacement, ScaleModesByName) {
-  EXPECT_EQ(window::scale_mode_named("aspect"), ScaleMode::aspect);
-  EXPECT_EQ(window::scale_mode_named("integer"), ScaleMode::integer);
-  EXPECT_EQ(window::scale_mode_named("stretch"), ScaleMode::stretch);
-  EXPECT_EQ(window::scale_mode_named("bilinear"), std::nullopt);
+  EXPECT_EQ(scale::scale_mode_named("aspect"), ScaleMode::aspect);
+  EXPECT_EQ(scale::scale_mode_named("integer"), ScaleMode::integer);
+  EXPECT_EQ(scale::scale_mode_named("stretch"), ScaleMode::stretch);
+  EXPECT_EQ(scale::scale_mode_named("bilinear"), std::nullopt);
 }
 
 // A picture of distinct colours: each pixel tells its place.
@@ -89,7 +89,7 @@ uint32_t word(const render::Image& img, int x, int y) {
 TEST(WindowScaler, WholeScalesAreNearestNeighbour) {
   const render::Image src = test_picture(7, 5);
   for (auto [sx, sy] : {std::pair{1, 1}, {2, 3}, {4, 4}, {3, 1}}) {
-    window::Scaler s(7, 5, 7 * sx, 5 * sy);
+    scale::Scaler s(7, 5, 7 * sx, 5 * sy);
     std::vector<uint32_t> out = s.scale(src);
     int wrong = 0;
     for (int y = 0; y < 5 * sy; ++y)
@@ -102,7 +102,7 @@ TEST(WindowScaler, OtherScalesMixOnlyAtPixelBoundaries) {
   // 1.5 across and 2.4 down: each output pixel is either exactly a source pixel or lies
   // between the source pixels it covers, and most are exact.
   const render::Image src = test_picture(4, 5);
-  window::Scaler s(4, 5, 6, 12);
+  scale::Scaler s(4, 5, 6, 12);
   std::vector<uint32_t> out = s.scale(src);
   int exact = 0;
   for (int y = 0; y < 12; ++y) {
@@ -133,15 +133,15 @@ TEST(WindowScaler, OtherScalesMixOnlyAtPixelBoundaries) {
   two.width = 2;
   two.height = 1;
   two.pixels = {0, 0, 0, 200, 100, 50};
-  window::Scaler half(2, 1, 3, 1);
+  scale::Scaler half(2, 1, 3, 1);
   EXPECT_EQ(half.scale(two), (std::vector<uint32_t>{0x000000, 0x643219, 0xC86432}));
 }
 
 TEST(WindowScaler, RowsReachedCoverEveryOutputRowThatReadsTheSourceRows) {
-  window::Scaler s(640, 200, 1066, 800);  // 4 rows down per source row
+  scale::Scaler s(640, 200, 1066, 800);  // 4 rows down per source row
   EXPECT_EQ(s.rows_reached(0, 1), (std::pair{0, 4}));
   EXPECT_EQ(s.rows_reached(10, 12), (std::pair{40, 48}));
-  window::Scaler t(640, 400, 960, 720);                // 1.8
+  scale::Scaler t(640, 400, 960, 720);                // 1.8
   EXPECT_EQ(t.rows_reached(1, 2), (std::pair{1, 4}));  // rows 1..3 read source row 1
   EXPECT_EQ(t.rows_reached(5, 5), (std::pair{0, 0}));
   EXPECT_EQ(t.rows_reached(399, 400), (std::pair{718, 720}));
@@ -149,7 +149,7 @@ TEST(WindowScaler, RowsReachedCoverEveryOutputRowThatReadsTheSourceRows) {
 
 TEST(WindowScaler, ABandOfRowsIsThePartOfTheWholePicture) {
   const render::Image src = test_picture(16, 10);
-  window::Scaler s(16, 10, 27, 23);
+  scale::Scaler s(16, 10, 27, 23);
   std::vector<uint32_t> whole = s.scale(src);
   std::vector<uint32_t> band(27 * 5);
   s.scale_rows(src, 9, 14, band.data(), 27);
@@ -439,7 +439,7 @@ TEST(Window, ScreenshotKeyWritesThePictureAsShownAndSaysWhere) {
   EXPECT_EQ(w.host->title(), "Fore Mentor - A: 1 of 2 (a1)");
   // The 640 x 400 text screen 4:3 at twice its width: the bytes of that picture's PNG.
   const auto expected = w.home.path() / "expected.png";
-  const render::Image shown = window::picture_as_shown(render::render_screen(w.machine), 2);
+  const render::Image shown = scale::picture_as_shown(render::render_screen(w.machine), 2);
   EXPECT_EQ(shown.width, 1280);
   EXPECT_EQ(shown.height, 960);
   ASSERT_TRUE(render::write_png(shown, expected));

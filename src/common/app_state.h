@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/console_state.h"
+#include "pc/console_state.h"
 #include "common/rect.h"
 
 struct CatalogueEntry;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "document/info_block.h"
 #include "raster/raster.h"
 

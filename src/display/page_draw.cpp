@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "raster/raster.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "common/console_state.h"
+#include "pc/console_state.h"
 
 // The console library: a current text window (1-based screen coordinates; output and clearing
 // are confined to it), a current attribute, a cursor relative to the window, character output in

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "pc/bios.h"
 #include "raster/raster.h"
 

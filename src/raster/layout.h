@@ -2,7 +2,7 @@
 // Internal to the raster primitives: the two memory layouts and row stepping through the banks.
 #include <cstdint>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "pc/bios.h"
 
 namespace raster {

@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "pc/console.h"
 #include "raster/raster.h"
 #include "screen/key_input.h"

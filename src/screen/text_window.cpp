@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "pc/console.h"
 #include "raster/raster.h"
 #include "screen/video_bios.h"

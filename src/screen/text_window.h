@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "common/app_state.h"
-#include "common/console_state.h"
+#include "pc/console_state.h"
 #include "common/rect.h"
 
 // Stacked text-screen windows with double frames. For a window rectangle (text-screen cells,

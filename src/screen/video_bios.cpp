@@ -1,6 +1,6 @@
 #include "screen/video_bios.h"
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "pc/bios.h"
 
 void set_cga_colour() {

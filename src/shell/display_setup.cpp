@@ -1,6 +1,6 @@
 #include "shell/display_setup.h"
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "pc/console.h"
 #include "screen/video_bios.h"
 

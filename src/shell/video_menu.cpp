@@ -1,7 +1,7 @@
 #include "shell/video_menu.h"
 
 #include "common/keys.h"
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "menus/menu_items.h"
 #include "pc/console.h"
 #include "screen/hotkey_screens.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "document/info_block.h"
 #include "library/catalogue.h"
 #include "library/file_location.h"

@@ -16,7 +16,7 @@
 #include "common/keys.h"
 #include "display/key_legend.h"
 #include "display/page_draw.h"
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "document/fmr.h"
 #include "library/catalogue.h"
 #include "library/file_location.h"

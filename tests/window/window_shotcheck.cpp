@@ -29,7 +29,7 @@
 #include "host/render/render.h"
 #include "host/shot/shot.h"
 #include "host/window/overlay.h"
-#include "host/window/scale.h"
+#include "host/scale/scale.h"
 
 namespace {
 
@@ -153,12 +153,12 @@ std::optional<render::Image> read_png(const std::string& path, std::string& erro
 
 // The window as it should look: black, and the screen at its place.
 Picture expected_window(const render::Image& screen, int width, int height,
-                        window::ScaleMode mode) {
+                        scale::ScaleMode mode) {
   Picture p;
   p.width = width;
   p.height = height;
   p.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  window::Placement at = window::place_picture(screen.width, screen.height, width, height, mode);
+  scale::Placement at = scale::place_picture(screen.width, screen.height, width, height, mode);
   std::vector<uint32_t> picture;
   if (at.width % screen.width == 0 && at.height % screen.height == 0) {
     const int sx = at.width / screen.width, sy = at.height / screen.height;
@@ -168,7 +168,7 @@ Picture expected_window(const render::Image& screen, int width, int height,
         picture.push_back(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b);
       }
   } else {
-    picture = window::Scaler(screen.width, screen.height, at.width, at.height).scale(screen);
+    picture = scale::Scaler(screen.width, screen.height, at.width, at.height).scale(screen);
   }
   for (int y = 0; y < at.height; ++y)
     for (int x = 0; x < at.width; ++x) {
@@ -261,7 +261,7 @@ int check_screenshot(const std::string& shot_file, const std::string& screen_fil
     return 1;
   }
   if (auto d =
-          difference(as_picture(*shot), as_picture(window::picture_as_shown(*screen, across)))) {
+          difference(as_picture(*shot), as_picture(scale::picture_as_shown(*screen, across)))) {
     std::cout << *d << "\n";
     return 1;
   }
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.size() < 3) return usage();
-  auto mode = window::scale_mode_named(args[2]);
+  auto mode = scale::scale_mode_named(args[2]);
   if (!mode) {
     std::cerr << "window_shotcheck: no scale mode " << args[2] << "\n";
     return 2;
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Picture expected = expected_window(*screen, captured->width, captured->height, *mode);
-  const window::Placement at = window::place_picture(screen->width, screen->height, captured->width,
+  const scale::Placement at = scale::place_picture(screen->width, screen->height, captured->width,
                                                      captured->height, *mode);
   if (notice)
     window::paste(window::notice_panel(*notice, at), expected.pixels, expected.width,

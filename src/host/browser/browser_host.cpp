@@ -212,8 +212,8 @@ bool BrowserHost::layout() {
   return true;
 }
 
-void BrowserHost::show(const window::ScaledPicture::Change& change) {
-  const window::Placement& p = picture_.placement();
+void BrowserHost::show(const scale::ScaledPicture::Change& change) {
+  const scale::Placement& p = picture_.placement();
   if (change.relaid) js_layout(p.x, p.y, p.width, p.height);
   if (change.top >= change.bottom) return;
   // 0x00RRGGBB words to the canvas's R, G, B, A bytes (WebAssembly is little-endian).

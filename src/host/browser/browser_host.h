@@ -10,8 +10,8 @@
 
 #include "host/keys/pc_keys.h"
 #include "host/render/render.h"
-#include "host/window/scale.h"
-#include "host/window/scaled_picture.h"
+#include "host/scale/scale.h"
+#include "host/scale/scaled_picture.h"
 #include "pc/machine.h"
 
 // The web page: shows the rendered screen on the page's canvas, placed and scaled as the window
@@ -22,7 +22,7 @@
 namespace browser {
 
 struct PageOptions {
-  window::ScaleMode scale = window::ScaleMode::aspect;
+  scale::ScaleMode scale = scale::ScaleMode::aspect;
   // The settings file the program writes, and where a copy of it is kept across visits (in the
   // browser's storage, which the page writes out after each save).
   std::filesystem::path settings_file;
@@ -84,7 +84,7 @@ class BrowserHost : public pc::Host {
   void next_diskette(pc::Machine& m, int drive);
   bool layout();
   // Sends what changed of the scaled picture to the canvas.
-  void show(const window::ScaledPicture::Change& change);
+  void show(const scale::ScaledPicture::Change& change);
   void report_printing();
 
   PageOptions options_;
@@ -96,7 +96,7 @@ class BrowserHost : public pc::Host {
 
   int area_width_ = 0, area_height_ = 0;
   bool area_changed_ = false;
-  window::ScaledPicture picture_;
+  scale::ScaledPicture picture_;
   std::vector<uint32_t> canvas_rows_;  // rows of the picture as RGBA bytes for the canvas
   uint64_t frames_ = 0;
 

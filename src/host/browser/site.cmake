@@ -3,7 +3,7 @@
 set(FM_SITE ${CMAKE_BINARY_DIR}/site)
 set(page_dir ${FM_SRC}/host/browser/page)
 
-add_executable(fore-mentor-web ${FM_SRC}/app/browser_main.cpp)
+add_executable(fore-mentor-web ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 target_link_libraries(fore-mentor-web PRIVATE fm_run fm_browser fm_printer_sheets)
 set_target_properties(fore-mentor-web PROPERTIES OUTPUT_NAME fore-mentor SUFFIX .js
                                                  RUNTIME_OUTPUT_DIRECTORY ${FM_SITE})

@@ -1,6 +1,8 @@
 #include "host/cells/glyph_font.h"
 
-#include "display/state/display_state.h"
+#include <array>
+
+#include "pc/dos.h"
 
 namespace cells {
 namespace {
@@ -35,9 +37,12 @@ std::optional<Glyph> GlyphFont::find(Block b) const {
 std::optional<GlyphFont> load_home_font(const pc::Machine& m) {
   if (!pc::has_current_machine() || &pc::current_machine() != &m) return std::nullopt;
   const char* name = m.config().fixed_disk.empty() ? "A:\\STANDARD.FNT" : "C:\\STANDARD.FNT";
-  auto bytes = font_load(name);
-  if (!bytes) return std::nullopt;
-  return GlyphFont(std::span<const uint8_t, 1024>(bytes.get(), font_size));
+  auto file = pc::dos_open(name, pc::OpenMode::read);
+  if (!file) return std::nullopt;
+  // One read of exactly the font's size, as the program reads it: a shorter file is no font.
+  std::array<uint8_t, 1024> planes;
+  if (file->read(planes.data(), planes.size()) != planes.size()) return std::nullopt;
+  return GlyphFont(planes);
 }
 
 }  // namespace cells

@@ -40,8 +40,9 @@ class GlyphFont {
 };
 
 // The font the program loads, read from the root of the machine's home drive (C:, or A: where
-// there is no fixed disk) with the program's own font reader; nothing when it cannot be read
-// there (the diskette with it is out of the drive). `m` must be the current machine.
+// there is no fixed disk) as the program reads it; nothing when it cannot be read
+// there (the diskette with it is out of the drive). `m` must be the current machine: the file is
+// read through its DOS drives.
 std::optional<GlyphFont> load_home_font(const pc::Machine& m);
 
 }  // namespace cells

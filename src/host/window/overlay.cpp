@@ -128,7 +128,7 @@ std::vector<Line> key_list() {
 
 }  // namespace
 
-Panel notice_panel(const std::string& text, const Placement& picture) {
+Panel notice_panel(const std::string& text, const scale::Placement& picture) {
   const int scale = std::clamp(std::min(picture.width / ((notice_line + 2) * glyph_width),
                                         picture.height / (glyph_height * 12)),
                                1, 4);
@@ -153,7 +153,7 @@ std::vector<std::string> key_list_lines() {
   return out;
 }
 
-Panel keys_panel(const Placement& picture) {
+Panel keys_panel(const scale::Placement& picture) {
   const std::vector<Line> lines = key_list();
   const int columns = columns_of(lines);
   const int cell_w = (columns + 2) * glyph_width;

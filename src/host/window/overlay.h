@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/render/render.h"
-#include "host/window/scale.h"
+#include "host/scale/scale.h"
 
 // What the window draws over its picture: a notice along the picture's bottom edge, and the
 // list of keys (F12). Both are panels of text in the renderer's code page 437 font at a whole
@@ -21,11 +21,11 @@ struct Panel {
 // A notice of a line or a few: centred along the bottom edge of the picture, as large as the
 // picture allows for a line of sixty characters. Longer text is wrapped at its blanks (a word
 // longer than a line, a path, is cut where the line ends).
-Panel notice_panel(const std::string& text, const Placement& picture);
+Panel notice_panel(const std::string& text, const scale::Placement& picture);
 
 // The keys of the program and of the window, as key_help lists them, with a last line saying
 // that any key closes the list: centred on the picture, at the largest whole scale that fits.
-Panel keys_panel(const Placement& picture);
+Panel keys_panel(const scale::Placement& picture);
 
 // The text lines of the key list, as keys_panel shows them.
 std::vector<std::string> key_list_lines();

@@ -175,14 +175,14 @@ bool WindowHost::layout() {
   if (!change) {
     // A texture that could not be made is tried again.
     if (texture_ || !picture_.shows_anything()) return false;
-    change = ScaledPicture::Change{true, 0, picture_.placement().height};
+    change = scale::ScaledPicture::Change{true, 0, picture_.placement().height};
   }
   show(*change);
   return true;
 }
 
-void WindowHost::show(const ScaledPicture::Change& change) {
-  const Placement& p = picture_.placement();
+void WindowHost::show(const scale::ScaledPicture::Change& change) {
+  const scale::Placement& p = picture_.placement();
   if (change.relaid) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
@@ -481,7 +481,7 @@ void WindowHost::screenshot(const pc::Machine& m) {
   const int across = std::max(2, picture_.placement().width / std::max(1, screen.width));
   if (!name.empty()) {
     if (FILE* file = folder.create(name, why)) {
-      if (render::write_png(picture_as_shown(screen, across), file)) {
+      if (render::write_png(scale::picture_as_shown(screen, across), file)) {
         passing_notice("screenshot " + folder.path(name).string());
         std::cerr << "fore-mentor: screenshot " << folder.path(name).string() << "\n";
         draw();

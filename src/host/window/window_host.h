@@ -10,8 +10,8 @@
 
 #include "host/render/render.h"
 #include "host/window/mouse_keys.h"
-#include "host/window/scale.h"
-#include "host/window/scaled_picture.h"
+#include "host/scale/scale.h"
+#include "host/scale/scaled_picture.h"
 #include "pc/machine.h"
 
 struct SDL_Window;
@@ -30,7 +30,7 @@ struct SDL_MouseWheelEvent;
 namespace window {
 
 struct WindowOptions {
-  ScaleMode scale = ScaleMode::aspect;
+  scale::ScaleMode scale = scale::ScaleMode::aspect;
   bool fullscreen = false;
   bool mouse_keys = false;    // the mouse moves as the cursor keys, its buttons are RETURN and ESC
   int width = 0, height = 0;  // the window's size at start; 0: chosen to suit the desktop
@@ -73,7 +73,7 @@ class WindowHost : public pc::Host {
   bool keys_shown() const { return keys_shown_; }
   bool fullscreen() const { return fullscreen_; }
   // Where the picture is in the drawable area, in pixels.
-  Placement placement() const { return picture_.placement(); }
+  scale::Placement placement() const { return picture_.placement(); }
   // Frames sent to the display so far.
   uint64_t frames() const { return frames_; }
 
@@ -81,7 +81,7 @@ class WindowHost : public pc::Host {
   // A panel over the picture and its texture.
   struct Overlay {
     std::string shows;  // what the panel was made for; empty: none
-    Placement made_for;
+    scale::Placement made_for;
     int x = 0, y = 0, width = 0, height = 0;
     SDL_Texture* texture = nullptr;
   };
@@ -103,7 +103,7 @@ class WindowHost : public pc::Host {
   // Fits the picture to the drawable area again; true when its place or size changed.
   bool layout();
   // Sends what changed of the scaled picture to the texture.
-  void show(const ScaledPicture::Change& change);
+  void show(const scale::ScaledPicture::Change& change);
   void update_overlays();
   void draw();
   void log(const char* what);
@@ -113,7 +113,7 @@ class WindowHost : public pc::Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
 
-  ScaledPicture picture_;  // the scaled picture, as in the texture
+  scale::ScaledPicture picture_;  // the scaled picture, as in the texture
   uint64_t frames_ = 0;
   std::chrono::steady_clock::time_point picture_changed_{};
   std::chrono::steady_clock::time_point last_mouse_key_{};  // a key the mouse typed

@@ -18,7 +18,7 @@
 
 #include "display/key_legend.h"
 #include "display/page_draw.h"
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "document/document.h"
 #include "document/fmr.h"
 #include "document/info_block.h"

@@ -16,7 +16,7 @@
 #include "app/help_format.h"
 #include "app/install_paths.h"
 #include "display/page_draw.h"
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 #include "document/document.h"
 #include "document/fmr.h"
 #include "document/info_block.h"

@@ -13,7 +13,7 @@
 
   // Page controls the program's host carries out (browser::Command).
   const Command = { screenshot: 1, nextDisketteA: 2, nextDisketteB: 3 };
-  // Where the browser's storage is mounted for the program (see browser_main.cpp).
+  // Where the browser's storage is mounted for the program (see host/browser/main.cpp).
   const keptFolder = '/kept';
 
   // ---- Settings of the page, kept in the browser; the address's query may set them too.

@@ -9,7 +9,7 @@
 // How the window fits the rendered screen into its drawable area, and the scaler that makes the
 // picture of that size. Nothing here needs a display, so the tests and the real-window checks
 // use the very same arithmetic as the window.
-namespace window {
+namespace scale {
 
 enum class ScaleMode {
   aspect,   // the largest 4:3 picture that fits, as the monitors of the day showed every mode
@@ -75,4 +75,4 @@ class Scaler {
 // scaler.
 render::Image picture_as_shown(const render::Image& screen, int across);
 
-}  // namespace window
+}  // namespace scale

@@ -1,6 +1,6 @@
-#include "host/window/scaled_picture.h"
+#include "host/scale/scaled_picture.h"
 
-namespace window {
+namespace scale {
 
 std::optional<ScaledPicture::Change> ScaledPicture::update(const pc::Machine& m) {
   const uint64_t signature = render::screen_signature(m);
@@ -45,4 +45,4 @@ std::optional<ScaledPicture::Change> ScaledPicture::relayout() {
   return Change{true, 0, p.height};
 }
 
-}  // namespace window
+}  // namespace scale

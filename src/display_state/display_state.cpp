@@ -1,4 +1,4 @@
-#include "display/state/display_state.h"
+#include "display_state/display_state.h"
 
 #include "pc/dos.h"
 #include "pc/graphics_library.h"

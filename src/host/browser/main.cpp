@@ -20,10 +20,10 @@ constexpr int out_of_memory = 4;
 // starts.
 const std::filesystem::path kept_settings = "/kept/printer.dat";
 
-window::ScaleMode scale_mode(app::Scale s) {
-  return s == app::Scale::integer   ? window::ScaleMode::integer
-         : s == app::Scale::stretch ? window::ScaleMode::stretch
-                                    : window::ScaleMode::aspect;
+scale::ScaleMode scale_mode(app::Scale s) {
+  return s == app::Scale::integer   ? scale::ScaleMode::integer
+         : s == app::Scale::stretch ? scale::ScaleMode::stretch
+                                    : scale::ScaleMode::aspect;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "host/window/scale.h"
+#include "host/scale/scale.h"
 
 #include <algorithm>
 
-namespace window {
+namespace scale {
 
 std::optional<ScaleMode> scale_mode_named(std::string_view name) {
   if (name == "aspect") return ScaleMode::aspect;
@@ -207,4 +207,4 @@ render::Image picture_as_shown(const render::Image& screen, int across) {
   return out;
 }
 
-}  // namespace window
+}  // namespace scale

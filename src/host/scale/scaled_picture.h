@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "host/render/render.h"
-#include "host/window/scale.h"
+#include "host/scale/scale.h"
 #include "pc/machine.h"
 
 // The machine's screen as a host shows it: rendered, placed in the host's drawing area and
 // scaled, and kept, so that a change of the screen scales again only the rows it reaches. The
 // window and the browser's page hand its rows to their own surfaces.
-namespace window {
+namespace scale {
 
 class ScaledPicture {
  public:
@@ -50,4 +50,4 @@ class ScaledPicture {
   std::vector<uint32_t> pixels_;
 };
 
-}  // namespace window
+}  // namespace scale

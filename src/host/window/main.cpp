@@ -29,9 +29,9 @@ int main(int argc, char** argv) try {
     return cannot_run;
   }
   window::WindowOptions shown_as;
-  shown_as.scale = options->scale == app::Scale::integer   ? window::ScaleMode::integer
-                   : options->scale == app::Scale::stretch ? window::ScaleMode::stretch
-                                                           : window::ScaleMode::aspect;
+  shown_as.scale = options->scale == app::Scale::integer   ? scale::ScaleMode::integer
+                   : options->scale == app::Scale::stretch ? scale::ScaleMode::stretch
+                                                           : scale::ScaleMode::aspect;
   shown_as.fullscreen = options->fullscreen;
   shown_as.mouse_keys = options->mouse_keys;
   shown_as.width = options->window_width;
