@@ -141,6 +141,21 @@ TEST_F(LibrarySeed, ANewerLibraryLeavesThePersonsFilesAlone) {
   EXPECT_EQ(read(home / "LESSON/LESSON1.FMR"), "lesson 1, newer");
 }
 
+TEST_F(LibrarySeed, TheRecordListsTheLibrarysFilesOnly) {
+  EXPECT_TRUE(app::library_files_recorded(home).empty());  // no home yet
+  seed();
+  write(home / "LESSON/MYDRILL.FMR", "a lesson the person added");
+  seed();
+  EXPECT_EQ(app::library_files_recorded(home),
+            (std::vector<std::string>{"ILLUS/ILLUS1.FMR", "LESSON/LESSON1.FMR",
+                                      "LESSON/LESSON2.FMR", "LESSON/LESSON3.FMR",
+                                      "LESSON/anima.dat", "standard.fnt"}));
+  // What the person added stays when the library changes.
+  write(library / "LESSON/LESSON1.FMR", "lesson 1, newer");
+  seed();
+  EXPECT_EQ(read(home / "LESSON/MYDRILL.FMR"), "a lesson the person added");
+}
+
 TEST_F(LibrarySeed, ALessonGoneFromTheLibraryStaysWhenThePersonChangedIt) {
   seed();
   write(home / "LESSON/LESSON3.FMR", "lesson 3, my notes");

@@ -548,4 +548,63 @@ TEST_F(PcDosLinks, CreateNewNeverWritesThroughALink) {
   EXPECT_EQ(outside(), before);
 }
 
+// A folder swapped for a link to a folder outside, after its name was resolved and before the
+// file in it is opened: the open fails or stays inside, whatever the call, on either kind of
+// drive, and nothing outside is read, written, created or renamed.
+TEST_F(PcDosLinks, AFolderSwappedForALinkMidCallIsNeverEntered) {
+  // The same names outside, so that an open that went there would find them.
+  for (const char* name : {"A.FMR", "low.fmr", "B.FMR"})
+    write_host(outer / "OUTDIR" / name, "canary");
+  write_host(home / "LESSON" / "low.fmr", "low");  // named in lower case: no one-call open
+  write_host(home / "LESSON" / "B.FMR", "b");
+  const std::set<std::string> before = outside();
+  struct Case {
+    const char* what;
+    std::function<bool()> call;  // whether it claims to have done its work
+  };
+  const auto read_is_inside = [](const std::string& name) {
+    const std::string got = read_dos(name);
+    EXPECT_NE(got, "canary") << name;
+    return got != "<none>";
+  };
+  const auto writes = [](const std::string& name, pc::OpenMode mode) {
+    auto f = pc::dos_open(name, mode);
+    return f != nullptr && f->write("written", 7) == 7;
+  };
+  const std::vector<Case> cases = {
+      {"read, C:", [&] { return read_is_inside("C:\\LESSON\\LOW.FMR"); }},
+      {"read, A:", [&] { return read_is_inside("A:\\LESSON\\A.FMR"); }},
+      {"read and write", [&] { return writes("C:\\LESSON\\A.FMR", pc::OpenMode::read_write); }},
+      {"write over", [&] { return writes("C:\\LESSON\\LOW.FMR", pc::OpenMode::write); }},
+      {"write new", [&] { return writes("C:\\LESSON\\NEW.FMR", pc::OpenMode::write); }},
+      {"create new", [&] { return writes("C:\\LESSON\\B.FMR", pc::OpenMode::create_new); }},
+      {"rename", [&] { return pc::dos_rename("C:\\LESSON\\A.FMR", "C:\\LESSON\\B.FMR"); }},
+      {"remove", [&] { return pc::dos_remove("C:\\LESSON\\B.FMR"); }},
+  };
+  pc::MachineConfig config;
+  config.fixed_disk = home;
+  config.floppy_a.diskettes = {home};
+  pc::Machine m(config);
+  pc::MachineScope scope(m);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool swapped = false;
+    pc::set_between_check_and_open([&] {
+      if (swapped) return;
+      fs::rename(home / "LESSON", home / "AWAY");
+      fs::create_symlink("../OUTDIR", home / "LESSON");
+      swapped = true;
+    });
+    EXPECT_FALSE(c.call());
+    pc::set_between_check_and_open(nullptr);
+    EXPECT_TRUE(swapped);
+    fs::remove(home / "LESSON");
+    fs::rename(home / "AWAY", home / "LESSON");
+    EXPECT_EQ(outside(), before);
+  }
+  EXPECT_EQ(read_dos("C:\\LESSON\\A.FMR"), "a");  // and all is there as it was
+  EXPECT_EQ(read_dos("C:\\LESSON\\LOW.FMR"), "low");
+  EXPECT_EQ(read_dos("C:\\LESSON\\B.FMR"), "b");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -293,6 +294,38 @@ TEST(Render, WriteShotWritesFilesForTheMode) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "page.png"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "page.txt"));
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "page.pbm"), 11u + 16000);
+}
+
+// A shot in a shared folder: a link of a shot's name is replaced, never followed, and a second
+// name of another file is replaced, never written into; nothing is left beside the shots.
+TEST(Render, AShotReplacesALinkOrASecondNameAndNeverWritesThroughIt) {
+  namespace fs = std::filesystem;
+  test_support::TempDir dir;
+  const fs::path out = dir.path() / "out";
+  fs::create_directories(out);
+  std::ofstream(dir.path() / "CANARY") << "canary";
+  std::ofstream(dir.path() / "OTHER") << "other";
+  fs::create_symlink(dir.path() / "CANARY", out / "menu.png");
+  fs::create_symlink(dir.path() / "NEW", out / "menu.attr");  // dangling
+  fs::create_hard_link(dir.path() / "OTHER", out / "menu.txt");
+  Screen s;
+  ASSERT_TRUE(render::write_shot(s.machine, out, "menu"));
+  const auto text = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(text(dir.path() / "CANARY"), "canary");
+  EXPECT_EQ(text(dir.path() / "OTHER"), "other");
+  EXPECT_FALSE(fs::exists(dir.path() / "NEW"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(out)) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(e.path()))) << e.path();
+    EXPECT_EQ(fs::hard_link_count(e.path()), 1u) << e.path();
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"menu.attr", "menu.png", "menu.txt"}));
+  EXPECT_EQ(text(out / "menu.txt"), render::text_shot(s.machine));
 }
 
 // A picture of `width` x `height` pixels in `colours` colours, each pixel's from a mix of its

@@ -4,6 +4,8 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -290,7 +292,8 @@ std::map<std::string, std::string> folder_state(const std::filesystem::path& dir
 
 // The home's prints/ folder and the files in it never lead a print outside the home: a link
 // there that leads inside is followed, one that leads outside is refused (the job fails and
-// says so), and a link among the files is replaced by the new file, never written through.
+// says so), and a link among the files stays as it is: never written through, never removed, its
+// job number taken.
 // Canary files outside the home are never written, and nothing is created beside them.
 TEST(VirtualPrinter, LinksNeverLeadPrintsOutsideTheHome) {
   namespace fs = std::filesystem;
@@ -307,16 +310,16 @@ TEST(VirtualPrinter, LinksNeverLeadPrintsOutsideTheHome) {
       {"prints/ a link to the home's parent", {{"prints", ".."}}, {}, nullptr, nullptr},
       {"no prints/ yet: it is made in the home", {}, {}, "prints", "print-001.pdf"},
       {"prints/ a link inside the home", {{"prints", "kept"}}, {"kept"}, "kept", "print-001.pdf"},
-      {"a page a link to a canary",
+      {"a page a link to a canary: the job takes the next number",
        {{"prints/print-001-page-02.png", "@OUT@/CANARY.TXT"}},
        {"prints"},
        "prints",
-       "print-001.pdf"},
-      {"a page a dangling link outside",
+       "print-002.pdf"},
+      {"a page a dangling link outside: the job takes the next number",
        {{"prints/print-001-page-02.png", "@OUT@/NEW.PNG"}},
        {"prints"},
        "prints",
-       "print-001.pdf"},
+       "print-002.pdf"},
       {"the PDF's name a dangling link outside: the job takes the next number",
        {{"prints/print-001.pdf", "@OUT@/NEW.PDF"}},
        {"prints"},
@@ -351,6 +354,7 @@ TEST(VirtualPrinter, LinksNeverLeadPrintsOutsideTheHome) {
       printer.finish();
     }
     EXPECT_EQ(folder_state(out), outside);
+    for (const auto& link : c.links) EXPECT_TRUE(fs::is_symlink(home / link.first)) << link.first;
     ASSERT_EQ(pdfs.size(), 1u);
     if (c.printed_to == nullptr) {
       ASSERT_EQ(failures.size(), 1u);
@@ -370,6 +374,151 @@ TEST(VirtualPrinter, LinksNeverLeadPrintsOutsideTheHome) {
       EXPECT_EQ(png_read(png).width, 510u) << png;
     }
   }
+}
+
+// A print never takes the place of a file already there, whoever made it: a job number any of
+// whose names is taken is passed over, and a page whose name is taken while the job prints
+// moves the whole job, its PDF and the pages before, on to the next number free for all.
+TEST(VirtualPrinter, ATakenNumberMovesTheJobOnAndNothingThereIsReplaced) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // the person's own files in prints/ at the start
+    std::vector<std::string> during;  // and those made after the job's first sheet
+    const char* job;                  // the job's files' names begin so
+  };
+  const Case cases[] = {
+      {"nothing there", {}, {}, "print-001"},
+      {"a third page of job 1 there", {"print-001-page-03.png"}, {}, "print-002"},
+      {"a PDF of job 1 and a second page of job 2",
+       {"print-001.pdf", "print-002-page-02.png"},
+       {},
+       "print-003"},
+      {"the second page's name taken while the job prints",
+       {},
+       {"print-001-page-02.png"},
+       "print-002"},
+      {"and the next job's PDF's too", {}, {"print-001-page-02.png", "print-002.pdf"}, "print-003"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::TempDir dir;
+    const fs::path prints = dir.path() / "prints";
+    fs::create_directories(prints);
+    for (const auto& name : c.before) std::ofstream(prints / name) << "mine";
+    std::vector<fs::path> pdfs;
+    {
+      VirtualPrinter printer(prints);
+      printer.on_job_failed = [](const std::string& why) { ADD_FAILURE() << why; };
+      printer.on_job_done = [&](const fs::path& pdf, int) { pdfs.push_back(pdf); };
+      printer.feed(one_dot_sheet);
+      for (const auto& name : c.during) std::ofstream(prints / name) << "mine";
+      printer.feed(one_dot_sheet);
+      printer.feed(one_dot_sheet);
+      printer.finish();
+    }
+    const std::string job = c.job;
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(pdfs[0], prints / (job + ".pdf"));
+    std::map<std::string, std::string> expected;
+    for (const auto& name : c.before) expected[name] = "mine";
+    for (const auto& name : c.during) expected[name] = "mine";
+    const auto state = folder_state(prints);
+    for (const char* file : {".pdf", "-page-01.png", "-page-02.png", "-page-03.png"}) {
+      ASSERT_EQ(state.count(job + file), 1u) << job + file;
+      expected[job + file] = state.at(job + file);
+      if (std::string(file) != ".pdf") {
+        EXPECT_EQ(png_read(prints / (job + file)).width, 510u);
+      }
+    }
+    EXPECT_EQ(state, expected);  // the person's files as they were, and no other file
+  }
+}
+
+// Two programs printing into one folder at once lose nothing: every job of each comes out
+// whole, under a number of its own.
+TEST(VirtualPrinter, TwoProgramsPrintingIntoOneFolderLoseNothing) {
+  namespace fs = std::filesystem;
+  test_support::TempDir dir;
+  const fs::path prints = dir.path() / "prints";
+  constexpr int jobs = 100;
+  const auto print_jobs = [&] {
+    int done = 0;
+    {
+      VirtualPrinter printer(prints);
+      printer.on_job_done = [&](const fs::path& pdf, int pages) {
+        if (!pdf.empty() && pages == 2) ++done;
+      };
+      for (int n = 0; n < jobs; ++n) {
+        printer.feed(one_dot_sheet);
+        printer.feed(one_dot_sheet);
+        printer.finish();
+      }
+    }
+    return done == jobs ? 0 : 1;
+  };
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int program = 0; program < 2; ++program) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      char go;
+      ::close(start[1]);
+      if (::read(start[0], &go, 1) != 0) _exit(2);  // both start when the pipe closes
+      _exit(print_jobs());
+    }
+    children.push_back(child);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int pdfs = 0, pages = 0;
+  for (const auto& [name, text] : folder_state(prints)) {
+    if (name.ends_with(".pdf")) {
+      ++pdfs;
+      EXPECT_EQ(text.rfind("%PDF", 0), 0u) << name;
+    } else {
+      ++pages;
+      EXPECT_EQ(png_read(prints / name).width, 510u) << name;
+    }
+  }
+  EXPECT_EQ(pdfs, 2 * jobs);
+  EXPECT_EQ(pages, 4 * jobs);
+}
+
+// The home held from the start: renamed while the program runs, and a link to a folder outside
+// put in its place, it still gets the prints, and the folder outside nothing.
+TEST(VirtualPrinter, AHomeRenamedWhileRunningStillGetsThePrints) {
+  namespace fs = std::filesystem;
+  test_support::TempDir dir;
+  const fs::path home = dir.path() / "home", moved = dir.path() / "moved";
+  const fs::path out = dir.path() / "outside";
+  fs::create_directories(home);
+  fs::create_directories(out / "prints");
+  std::ofstream(out / "CANARY.TXT") << "canary";
+  const auto outside = folder_state(out);
+  std::vector<fs::path> pdfs;
+  std::vector<std::string> failures;
+  {
+    VirtualPrinter printer(home / "prints", home);
+    printer.on_job_done = [&](const fs::path& pdf, int) { pdfs.push_back(pdf); };
+    printer.on_job_failed = [&](const std::string& why) { failures.push_back(why); };
+    fs::rename(home, moved);
+    fs::create_directory_symlink(out, home);
+    printer.feed(one_dot_sheet);
+    printer.finish();
+  }
+  EXPECT_EQ(folder_state(out), outside);
+  ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_TRUE(failures.empty()) << failures[0];
+  EXPECT_TRUE(fs::is_regular_file(moved / "prints" / "print-001.pdf"));
+  EXPECT_TRUE(fs::is_regular_file(moved / "prints" / "print-001-page-01.png"));
 }
 
 // Runs `body` in a child process of its own mount namespace, on a tmpfs of `size` mounted at

@@ -315,4 +315,11 @@ bool seed_home(const fs::path& library, const fs::path& home, SeedResult& result
   return ok;
 }
 
+std::vector<std::string> library_files_recorded(const fs::path& home) {
+  std::vector<std::string> files;
+  for (const auto& [relative, sum] : read_record(home / library_record_name))
+    files.push_back(relative);
+  return files;
+}
+
 }  // namespace app

@@ -31,4 +31,8 @@ struct SeedResult {
 bool seed_home(const std::filesystem::path& library, const std::filesystem::path& home,
                SeedResult& result, std::string& error);
 
+// The files the record of `home` says the library put there, as paths below it
+// ("LESSON/LESSON1.FMR"): those the seeding keeps up to date, the person's own being the others.
+std::vector<std::string> library_files_recorded(const std::filesystem::path& home);
+
 }  // namespace app

@@ -163,10 +163,10 @@ UniqueFd open_in(const UniqueFd& folder, const std::string& name, int flags) {
       ::openat(folder.get(), name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
 }
 
-// Opens the existing file at `place` for writing (reads too with O_RDWR): through its folder,
-// opened name by name without following links, so that nothing outside is ever written.
-std::unique_ptr<File> open_for_writing(const Place& place, int flags) {
-  return host_file(open_in(open_folder(place.parent()), place.names.back(), flags));
+// The folder at `place`, opened name by name for a change in it, after the name was checked.
+UniqueFd folder_for_change(const Place& place) {
+  between_check_and_open();
+  return open_folder(place);
 }
 
 }  // namespace
@@ -307,7 +307,7 @@ bool dos_remove(const std::string& name) {
   const HostEntry& e = n->entry;
   const bool removable = e.link ? e.kind != EntryKind::folder : e.kind == EntryKind::file;
   if (!removable) return false;
-  UniqueFd folder = open_folder(n->folder.place);
+  UniqueFd folder = folder_for_change(n->folder.place);
   if (!folder.valid()) return false;
   folder_cache(m).forget(n->folder.place.host_path());
   return ::unlinkat(folder.get(), e.host_name.c_str(), 0) == 0;
@@ -337,7 +337,7 @@ bool dos_rename(const std::string& from, const std::string& to) {
   if (existing.kind != EntryKind::missing || existing.link) {
     if (!same) destination = existing.host_name;
   }
-  UniqueFd from_fd = open_folder(source->folder.place);
+  UniqueFd from_fd = folder_for_change(source->folder.place);
   UniqueFd to_fd = open_folder(target->folder.place);
   if (!from_fd.valid() || !to_fd.valid()) return false;
   folder_cache(m).forget(source_folder);
@@ -377,25 +377,22 @@ std::unique_ptr<File> open_file(Machine& m, const std::string& name, OpenMode mo
   if (!n) return nullptr;
   const HostEntry& e = n->entry;
   switch (mode) {
-    case OpenMode::read: {
+    case OpenMode::read:
       if (e.kind != EntryKind::file) return nullptr;
-      return host_file(UniqueFd(::openat(e.place.base, e.place.from_base().c_str(),
-                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)));
-    }
+      return host_file(open_entry(e.place, O_RDONLY));
     case OpenMode::read_write:
       if (e.kind != EntryKind::file) return nullptr;
-      return open_for_writing(e.place, O_RDWR);
+      return host_file(open_entry(e.place, O_RDWR));
     case OpenMode::write: {
-      if (e.kind == EntryKind::file) return open_for_writing(e.place, O_WRONLY | O_TRUNC);
+      if (e.kind == EntryKind::file) return host_file(open_entry(e.place, O_WRONLY | O_TRUNC));
       // A dangling link is not followed: what it names is never created.
       if (e.kind != EntryKind::missing || e.link) return nullptr;
-      UniqueFd folder = open_folder(n->folder.place);
       folder_cache(m).forget(n->folder.place.host_path());
-      return host_file(open_in(folder, n->leaf, O_WRONLY | O_CREAT | O_TRUNC));
+      return host_file(open_entry(n->folder.place.child(n->leaf), O_WRONLY | O_CREAT | O_TRUNC));
     }
     case OpenMode::create_new: {
       if (e.kind == EntryKind::folder && !e.link) return nullptr;
-      UniqueFd folder = open_folder(n->folder.place);
+      UniqueFd folder = folder_for_change(n->folder.place);
       if (!folder.valid()) return nullptr;
       folder_cache(m).forget(n->folder.place.host_path());
       const bool present = e.kind != EntryKind::missing || e.link;

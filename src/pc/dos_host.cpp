@@ -176,6 +176,28 @@ UniqueFd open_folder(const Place& place) {
   return fd;
 }
 
+namespace {
+std::function<void()>& check_to_open_act() {
+  static std::function<void()> act;
+  return act;
+}
+}  // namespace
+
+void between_check_and_open() {
+  if (const auto& act = check_to_open_act()) act();
+}
+
+void set_between_check_and_open(std::function<void()> act) { check_to_open_act() = std::move(act); }
+
+UniqueFd open_entry(const Place& place, int flags) {
+  between_check_and_open();
+  if (place.names.empty()) return UniqueFd();
+  const UniqueFd folder = open_folder(place.parent());
+  if (!folder.valid()) return UniqueFd();
+  return UniqueFd(::openat(folder.get(), place.names.back().c_str(),
+                           flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+}
+
 UniqueFd open_without_links(int folder, const std::string& path, int flags) {
 #if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
   static bool unavailable = false;  // an old kernel, or a sandbox that forbids the call

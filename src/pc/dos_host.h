@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,18 @@ class UniqueFd {
 // Opens the folder at `place`: the drive's folder, then each name below it without following a
 // link, so that a folder swapped for a link meanwhile is not entered. Invalid when that fails.
 UniqueFd open_folder(const Place& place);
+
+// Opens the entry at `place` (its last name) with `flags` (O_CREAT makes it 0666 less the umask):
+// from the drive's folder, each name below it opened without following a link, and the last one
+// too. A folder swapped for a link since the name was resolved makes the open fail; it never
+// leads outside. Never blocks on something that is no regular file.
+UniqueFd open_entry(const Place& place, int flags);
+
+// The moment between a name's resolution and the open of what it named, where a folder on the
+// way may be swapped for a link behind the program's back: the DOS services call it there, and
+// a test may act at that moment (an empty function: none).
+void between_check_and_open();
+void set_between_check_and_open(std::function<void()> act);
 
 // Opens `path` below the folder open as `folder` in one call of the host that refuses every link
 // on the way and every step outside; invalid where the host has no such call, and when the path

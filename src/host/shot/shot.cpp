@@ -4,20 +4,20 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "host/files/output_folder.h"
 #include "host/render/screen_text.h"
 
 namespace render {
 namespace {
 
-bool write_file(const std::filesystem::path& file, const void* data, std::size_t size) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return static_cast<bool>(out);
+// Writes the bytes into `file` and closes it; whether they all reached it.
+bool write_bytes(FILE* file, const void* data, std::size_t size) {
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -131,18 +131,26 @@ bool write_png(const Image& image, const std::filesystem::path& file, const PngE
 }
 
 bool write_shot(const pc::Machine& m, const std::filesystem::path& dir, const std::string& name) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  // Each file is made new in the open folder and put in its name's place: a link or another
+  // file's second name there (--out may be a shared folder) is replaced, never written through.
+  host::OutputFolder folder;
+  std::string why;
+  if (!folder.open(dir, nullptr, why)) return false;
+  const auto bytes = [](const auto& data) {
+    return [&data](FILE* file) { return write_bytes(file, data.data(), data.size()); };
+  };
   bool ok = true;
   if (m.screen_kind() == pc::ScreenKind::text) {
-    std::string txt = text_shot(m), attr = attr_shot(m);
-    ok &= write_file(dir / (name + ".txt"), txt.data(), txt.size());
-    ok &= write_file(dir / (name + ".attr"), attr.data(), attr.size());
+    const std::string txt = text_shot(m), attr = attr_shot(m);
+    ok &= folder.write_replacing(name + ".txt", bytes(txt), why);
+    ok &= folder.write_replacing(name + ".attr", bytes(attr), why);
   } else {
-    std::vector<uint8_t> pbm = pbm_shot(m);
-    ok &= write_file(dir / (name + ".pbm"), pbm.data(), pbm.size());
+    const std::vector<uint8_t> pbm = pbm_shot(m);
+    ok &= folder.write_replacing(name + ".pbm", bytes(pbm), why);
   }
-  ok &= write_png(render_screen(m), dir / (name + ".png"));
+  const Image image = render_screen(m);
+  ok &= folder.write_replacing(
+      name + ".png", [&image](FILE* file) { return write_png(image, file); }, why);
   return ok;
 }
 

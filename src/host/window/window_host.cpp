@@ -71,7 +71,9 @@ SDL_Texture* panel_texture(SDL_Renderer* renderer, const Panel& p) {
 
 }  // namespace
 
-WindowHost::WindowHost(const WindowOptions& options) : options_(options), picture_(options.scale) {}
+WindowHost::WindowHost(const WindowOptions& options) : options_(options), picture_(options.scale) {
+  if (!options.home.empty()) home_.hold(options.home, home_failure_);
+}
 
 std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::string& error) {
   // Without a Wayland display SDL's try at one only has libwayland complain on the terminal
@@ -466,30 +468,32 @@ void WindowHost::toggle_fullscreen() {
 
 void WindowHost::screenshot(const pc::Machine& m) {
   const std::filesystem::path& dir = options_.screenshots;
-  std::string why;
+  std::string why = home_failure_;
   host::OutputFolder folder;
   std::string name;
-  if (folder.open(dir, options_.home, why)) {
-    for (int n = 1; n < 100000 && name.empty(); ++n) {
+  FILE* file = nullptr;
+  if (why.empty() && folder.open(dir, home_.is_open() ? &home_ : nullptr, why)) {
+    // The first number free: a file of the name, whoever made it, stays as it is.
+    bool taken = true;
+    for (int n = 1; n < 100000 && file == nullptr && taken; ++n) {
       std::string number = std::to_string(n);
       number.insert(0, number.size() < 3 ? 3 - number.size() : 0, '0');
-      if (!folder.has("screenshot-" + number + ".png")) name = "screenshot-" + number + ".png";
+      name = "screenshot-" + number + ".png";
+      file = folder.create(name, why, taken);
     }
-    if (name.empty()) why = dir.string() + " holds no room for another screenshot";
+    if (file == nullptr && taken) why = dir.string() + " holds no room for another screenshot";
   }
   const render::Image screen = render::render_screen(m);
   const int across = std::max(2, picture_.placement().width / std::max(1, screen.width));
-  if (!name.empty()) {
-    if (FILE* file = folder.create(name, why)) {
-      if (render::write_png(scale::picture_as_shown(screen, across), file)) {
-        passing_notice("screenshot " + folder.path(name).string());
-        std::cerr << "fore-mentor: screenshot " << folder.path(name).string() << "\n";
-        draw();
-        return;
-      }
-      folder.remove(name);  // never a partial picture
-      why = "cannot write " + folder.path(name).string();
+  if (file != nullptr) {
+    if (render::write_png(scale::picture_as_shown(screen, across), file)) {
+      passing_notice("screenshot " + folder.path(name).string());
+      std::cerr << "fore-mentor: screenshot " << folder.path(name).string() << "\n";
+      draw();
+      return;
     }
+    folder.remove(name);  // never a partial picture
+    why = "cannot write " + folder.path(name).string();
   }
   passing_notice("no screenshot: " + why);
   std::cerr << "fore-mentor: no screenshot: " << why << "\n";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files/output_folder.h"
 #include "host/render/render.h"
 #include "host/window/mouse_keys.h"
 #include "host/scale/scale.h"
@@ -109,6 +110,8 @@ class WindowHost : public pc::Host {
   void log(const char* what);
 
   WindowOptions options_;
+  host::OutputFolder home_;  // options_.home, held from the start
+  std::string home_failure_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -25,6 +25,7 @@
 #include "document/memory_file.h"
 #include "pc/machine.h"
 #include "raster/raster.h"
+#include "tools/fmrtool/source_form.h"
 
 namespace fs = std::filesystem;
 
@@ -173,23 +174,79 @@ std::vector<LessonReference> lesson_references(const uint8_t* text, std::size_t 
   return found;
 }
 
+// The source line a problem of `doc` is about, from the words its message starts with; 0 when
+// it is about the document as a whole.
+int line_for(const SourceLines& lines, const Document& doc, const std::string& message) {
+  auto starts = [&](const char* prefix) { return message.rfind(prefix, 0) == 0; };
+  auto nth = [](const std::vector<int>& v, int i) {
+    return i >= 0 && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : 0;
+  };
+  auto field = [&](const char* name) {
+    const auto it = lines.fields.find(name);
+    return it == lines.fields.end() ? 0 : it->second;
+  };
+  // The index of `word` (quoted or up to a blank after `prefix`) in `list`.
+  auto index_in = [&](const std::vector<std::string>& list, std::size_t from) {
+    std::string word;
+    if (from < message.size() && message[from] == '"') {
+      word = message.substr(from + 1, message.find('"', from + 1) - from - 1);
+    } else {
+      word = message.substr(from, message.find(' ', from) - from);
+    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i] == word) return static_cast<int>(i);
+    return -1;
+  };
+  int n = 0;
+  if (std::sscanf(message.c_str(), "story %d", &n) == 1) return nth(lines.stories, n - 1);
+  if (std::sscanf(message.c_str(), "F%d (", &n) == 1) return nth(lines.keys, n - 1);
+  if (std::sscanf(message.c_str(), "page %d", &n) == 1) {
+    const auto it = lines.pages.find(n);
+    return it == lines.pages.end() ? 0 : it->second;
+  }
+  if (starts("picture ")) {
+    const std::string name = message.substr(8, message.find(" on page") - 8);
+    for (std::size_t i = 0; i < doc.pictures.size(); ++i)
+      if (doc.pictures[i]->name == name) return nth(lines.pictures, static_cast<int>(i));
+  }
+  if (starts("keyword ")) return nth(lines.keywords, index_in(info_keywords(doc.info), 8));
+  if (starts("animation ")) return nth(lines.animations, index_in(info_animation_names(doc.info), 10));
+  if (starts("title") || starts("has no title")) return field("title");
+  if (starts("summary")) return field("summary");
+  if (starts("overlay")) return field("overlay");
+  if (starts("names animations")) return nth(lines.animations, 0);
+  if (starts("a key") || starts("more than") || starts("the key legend")) return nth(lines.keys, 0);
+  if (starts("is numbered") || starts("lesson number")) return field("lesson");
+  return field("kind");
+}
+
 class Linter {
  public:
   Linter(const fs::path& home, const fs::path& sources, std::ostream& out)
       : home_(home), out_(out) {
     index_sources(sources);
   }
+  // Reports only the problems of one document, `name` in the home, written by `source`, by the
+  // lines that wrote what each problem is about.
+  void only(const std::string& name, const fs::path& source, const SourceLines& lines) {
+    only_ = upper(name);
+    sources_[upper(fs::path(name).stem().string())] = source;
+    lines_ = &lines;
+  }
 
   int run();
 
  private:
   // Reporting: each problem names the source of the file concerned.
-  void problem(const std::string& file, const std::string& message) {
-    out_ << source_of(file) << ": " << message << "\n";
+  void problem(const std::string& file, const std::string& message, int line = 0) {
+    if (!only_.empty() && upper(fs::path(file).filename().string()) != only_) return;
+    out_ << source_of(file) << (line > 0 ? ":" + std::to_string(line) : "") << ": " << message
+         << "\n";
     ++problems_;
   }
   void problem(const DocFile& d, const std::string& message) {
-    problem(d.side + "/" + d.name, message);
+    const bool lines_known = lines_ != nullptr && upper(d.name) == only_;
+    problem(d.side + "/" + d.name, message, lines_known ? line_for(*lines_, d.doc, message) : 0);
   }
   std::string source_of(const std::string& file) const {
     const std::string stem = upper(fs::path(file).stem().string());
@@ -267,6 +324,8 @@ class Linter {
   std::vector<ScriptEntry> script_;
   bool script_read_ = false;
   int problems_ = 0;
+  std::string only_;
+  const SourceLines* lines_ = nullptr;
 };
 
 bool read_file(const fs::path& path, std::vector<uint8_t>& bytes) {
@@ -853,6 +912,13 @@ int Linter::run() {
 
 int lint_home(const fs::path& home, const fs::path& sources, std::ostream& out) {
   Linter linter(home, sources, out);
+  return linter.run();
+}
+
+int lint_document(const fs::path& home, const std::string& name, const fs::path& source,
+                  const SourceLines& lines, std::ostream& out) {
+  Linter linter(home, {}, out);
+  linter.only(name, source, lines);
   return linter.run();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 #include <filesystem>
 #include <ostream>
+#include <string>
+
+#include "tools/fmrtool/source_form.h"
 
 namespace fmrtool {
 
@@ -14,5 +17,12 @@ namespace fmrtool {
 // the home was built from) holds it, else the file in the home. Answers the number of problems.
 int lint_home(const std::filesystem::path& home, const std::filesystem::path& sources,
               std::ostream& out);
+
+// The problems of one document of a home, `name` (NAME.FMR on either side), compiled from
+// `source`: each named by the source's line that wrote what it is about ("grip.fms:12: ...").
+// Problems of the rest of the home are not reported. Answers the number of problems.
+int lint_document(const std::filesystem::path& home, const std::string& name,
+                  const std::filesystem::path& source, const SourceLines& lines,
+                  std::ostream& out);
 
 }  // namespace fmrtool

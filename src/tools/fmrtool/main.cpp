@@ -25,17 +25,19 @@
 #include "host/shot/shot.h"
 #include "pc/machine.h"
 #include "raster/raster.h"
+#include "tools/fmrtool/authoring.h"
 #include "tools/fmrtool/commands.h"
 #include "tools/fmrtool/lint.h"
 #include "tools/fmrtool/source_form.h"
+#include "tools/fmrtool/tool_status.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int exit_ok = 0;
-constexpr int exit_failed = 1;
-constexpr int exit_usage = 2;
+using fmrtool::exit_failed;
+using fmrtool::exit_ok;
+using fmrtool::exit_usage;
 
 int usage() {
   const char* lead = "usage: ";
@@ -381,14 +383,8 @@ int command_decompile(const fs::path& in, const fs::path& dir) {
   return exit_ok;
 }
 
-// The font of the installed lesson library, or in the build tree the one the content build
-// made (FM_BUILD_FONT, relative to this program's folder there).
-fs::path bundled_font() {
-  const fs::path installed = app::installed_library() / "standard.fnt";
-  std::error_code ec;
-  if (fs::exists(installed, ec)) return installed;
-  return app::own_folder() / FM_BUILD_FONT;
-}
+// The font of the lesson library this fmrtool belongs to.
+fs::path bundled_font() { return fmrtool::bundled_library() / "standard.fnt"; }
 
 }  // namespace
 
@@ -420,6 +416,11 @@ int main(int argc, char** argv) {
   if (command == "layout" && args.size() == 1) return command_layout(args[0]);
   if (command == "compile" && args.size() == 2) return command_compile(args[0], args[1]);
   if (command == "decompile" && args.size() == 2) return command_decompile(args[0], args[1]);
+  if (command == "new") return fmrtool::command_new(args);
+  if (command == "add") return fmrtool::command_add(args);
+  if (command == "remove") return fmrtool::command_remove(args);
+  if (command == "lint" && !args.empty() && fs::path(args[0]).extension() == ".fms")
+    return fmrtool::command_lint_source(args);
   if (command == "lint" && (args.size() == 1 || (args.size() == 3 && args[1] == "--sources"))) {
     const int problems = fmrtool::lint_home(args[0], args.size() == 3 ? args[2] : "", std::cout);
     if (problems > 0)

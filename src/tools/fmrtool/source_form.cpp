@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "document/info_block.h"
+#include "tools/art/svg_raster.h"
 #include "tools/fmrtool/bitmap.h"
 
 namespace fmrtool {
@@ -266,6 +267,32 @@ struct Compiler {
     info_fields_seen = true;
   }
 
+  // The picture's bitmap: a drawing (SVG, or PNG with a width) reduced as the library's art
+  // is, or a one-bit image (PBM, PNG) as it is.
+  static Bitmap picture_bitmap(const Pairs& p, const std::filesystem::path& path,
+                               const std::string& ext) {
+    Bitmap bitmap;
+    std::string why;
+    if (ext == ".svg" || (ext == ".png" && p.has("width"))) {
+      if (!p.has("width")) {
+        throw Failure{"an SVG picture needs \"width\": how many page pixels wide it comes out "
+                      "(288 beside a lesson's text, 400 in an illustration)"};
+      }
+      art::Ink ink;
+      if (!art::drawing_picture(path, static_cast<int>(p.number("width", 1, art::most_width)), ink,
+                                why)) {
+        throw Failure{path.string() + ": " + why};
+      }
+      bitmap.width = ink.width;
+      bitmap.height = ink.height;
+      bitmap.ink = std::move(ink.pixels);
+      return bitmap;
+    }
+    if (p.has("width")) throw Failure{"\"width\" goes only with an SVG or PNG drawing"};
+    if (!bitmap_read(path, bitmap, why)) throw Failure{path.string() + ": " + why};
+    return bitmap;
+  }
+
   void picture(Tokens& t) {
     Pairs p(t, {{"page", 1},
                 {"left", 1},
@@ -276,7 +303,8 @@ struct Compiler {
                 {"name", 1},
                 {"cells", 2},
                 {"image-rect", 4},
-                {"row-bytes", 1}});
+                {"row-bytes", 1},
+                {"width", 1}});
     Rect rect;
     rect.left = to16(p.number("left", -32768, 32767));
     rect.top = to16(p.number("top", -32768, 32767));
@@ -304,9 +332,7 @@ struct Compiler {
       width = 8L * pic->row_bytes;
     } else {
       if (p.has("row-bytes")) throw Failure{"\"row-bytes\" goes only with an image .bin"};
-      Bitmap bitmap;
-      std::string why;
-      if (!bitmap_read(path, bitmap, why)) throw Failure{path.string() + ": " + why};
+      const Bitmap bitmap = picture_bitmap(p, path, ext);
       width = bitmap.width;
       height = bitmap.height;
       pic->row_bytes = static_cast<uint16_t>((bitmap.width + 7) / 8);
@@ -381,6 +407,7 @@ struct Compiler {
       if (!t.done()) throw Failure{"text after the version"};
       return;
     }
+    record_line(word, t, number);
     if (word == "story") {
       if (!t.done()) throw Failure{"text after \"story\""};
       finish_story();
@@ -485,6 +512,31 @@ struct Compiler {
   }
 
   int number_of_directives = 0;
+  SourceLines lines;
+
+  // Where each element of the document is written, for messages about it.
+  void record_line(const std::string& word, const Tokens& t, int number) {
+    if (word == "story") lines.stories.push_back(number);
+    if (word == "picture") lines.pictures.push_back(number);
+    if (word == "key") lines.keys.push_back(number);
+    if (word == "keyword") lines.keywords.push_back(number);
+    if (word == "animation") lines.animations.push_back(number);
+    if (word == "kind" || word == "lesson" || word == "title" || word == "summary" ||
+        word == "overlay")
+      lines.fields[word] = number;
+    if (word == "frame" || word == "picture") {
+      Tokens copy = t;
+      try {  // a line that is not well formed is reported when it is read
+        while (!copy.done()) {
+          if (copy.next("key") != "page" || copy.done()) continue;
+          Tokens n(copy.next("page"));
+          lines.pages.emplace(static_cast<int>(n.number("page", 0, 65535)), number);
+          break;
+        }
+      } catch (const Failure&) {
+      }
+    }
+  }
 };
 
 // ---------------------------------------------------------------- writing
@@ -630,7 +682,8 @@ std::vector<std::string> text_to_lines(const uint8_t* text) {
   return lines;
 }
 
-bool source_compile(const std::filesystem::path& source, Document& doc, std::string& error) {
+bool source_compile(const std::filesystem::path& source, Document& doc, std::string& error,
+                    SourceLines* lines) {
   doc_init(doc);
   std::ifstream in(source, std::ios::binary);
   if (!in) {
@@ -647,6 +700,7 @@ bool source_compile(const std::filesystem::path& source, Document& doc, std::str
     }
     ++number;
     compiler.finish();
+    if (lines != nullptr) *lines = std::move(compiler.lines);
   } catch (const Failure& f) {
     error = source.string() + ":" + std::to_string(number) + ": " + f.what;
     doc_free(doc);

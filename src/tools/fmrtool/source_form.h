@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,18 @@
 // and `fmrtool decompile` writes.
 namespace fmrtool {
 
+// The source lines that wrote a document's elements, in the document's order.
+struct SourceLines {
+  std::vector<int> stories, pictures, keys, keywords, animations;
+  std::map<std::string, int> fields;  // "kind", "lesson", "title", "summary", "overlay"
+  std::map<int, int> pages;           // page -> its first frame or picture line
+};
+
 // Builds the document that `source` describes; image files are found relative to its folder.
-// False with "FILE:LINE: what is wrong" in `error`.
-bool source_compile(const std::filesystem::path& source, Document& doc, std::string& error);
+// False with "FILE:LINE: what is wrong" in `error`. `lines`, when given, hears where each
+// element was written.
+bool source_compile(const std::filesystem::path& source, Document& doc, std::string& error,
+                    SourceLines* lines = nullptr);
 
 // A file that decompiling writes beside the source.
 struct OutputFile {
