@@ -54,7 +54,7 @@ TEST(RunProgram, MemoryThatRunsOutEndsTheRunAndLeavesPrinterDatAsItWas) {
     const std::string settings = "16\r\n6\r\n";  // written back as "16\n6\n"
     std::ofstream(home.path() / "printer.dat", std::ios::binary) << settings;
     app::Options options;
-    options.ui = app::Ui::headless;
+    options.ui = "headless";
     options.data = home.path();
     options.printer = home.path() / "printer.out";
     KeysThenNoMemory host(c.keys);

@@ -151,7 +151,7 @@ void echo_keys(ScriptRun& r) {
 TEST(Headless, LinesRunWhenTheProgramWaitsForAKey) {
   ScriptRun r;
   r.go("SHOT start\nTEXT \"ab\"\nSHOT two\nESC\nF1\nSHOT end-of-keys\n", echo_keys);
-  EXPECT_EQ(r.status, headless::script_ended_status);
+  EXPECT_EQ(r.status, pc::exit_status::script_ran_out);
   EXPECT_EQ(r.keys, (std::vector<int>{'a', 'b', 27, 0, 59}));
   EXPECT_EQ(r.shot_line("start").substr(0, 3), "   ");
   EXPECT_EQ(r.shot_line("two").substr(0, 3), "ab ");
@@ -175,7 +175,7 @@ TEST(Headless, LongTextIsTypedAsTheBufferEmpties) {
   r.go("TEXT \"" + text + "\"\n", [](ScriptRun& r) {
     for (;;) r.read();
   });
-  EXPECT_EQ(r.status, headless::script_ended_status);
+  EXPECT_EQ(r.status, pc::exit_status::script_ran_out);
   EXPECT_EQ(r.keys, std::vector<int>(text.begin(), text.end()));
 }
 
@@ -214,7 +214,7 @@ TEST(Headless, AheadKeysArriveWhileTheProgramIsBusy) {
   });
   EXPECT_EQ(seen, 0) << "typed at the first poll after RETURN was read";
   EXPECT_EQ(r.keys, (std::vector<int>{13, 27, 0, 60}));
-  EXPECT_EQ(r.status, headless::script_ended_status);
+  EXPECT_EQ(r.status, pc::exit_status::script_ran_out);
   EXPECT_TRUE(std::filesystem::exists(r.dir.path() / "after.txt"));
 }
 

@@ -195,7 +195,7 @@ class ViewRun : public pc::Host {
   }
   int run() {
     app::Options o;
-    o.ui = app::Ui::headless;  // the virtual clock: the lesson's animation takes no time
+    o.ui = "headless";  // the virtual clock: the lesson's animation takes no time
     o.data = home_.path() / "home";
     o.printer = home_.path() / "printer.out";
     return app::run_program(o, *this);
@@ -397,13 +397,13 @@ TEST(TerminalOptions, UiTerminalAndItsGraphics) {
   struct Case {
     std::vector<std::string> args;
     bool ok;
-    app::Graphics graphics;
+    term::Graphics graphics;
   };
   const Case cases[] = {
-      {{"--ui", "terminal", "--data", d}, true, app::Graphics::automatic},
-      {{"--ui=terminal", "--data", d, "--graphics", "sixel"}, true, app::Graphics::sixel},
-      {{"--ui", "terminal", "--data", d, "--graphics=kitty"}, true, app::Graphics::kitty},
-      {{"--ui", "terminal", "--data", d, "--graphics", "symbols"}, true, app::Graphics::symbols},
+      {{"--ui", "terminal", "--data", d}, true, term::Graphics::automatic},
+      {{"--ui=terminal", "--data", d, "--graphics", "sixel"}, true, term::Graphics::sixel},
+      {{"--ui", "terminal", "--data", d, "--graphics=kitty"}, true, term::Graphics::kitty},
+      {{"--ui", "terminal", "--data", d, "--graphics", "symbols"}, true, term::Graphics::symbols},
       {{"--ui", "terminal", "--data", d, "--graphics", "ascii"}, false, {}},
       {{"--ui", "terminal", "--data", d, "--scale", "integer"}, false, {}},
       {{"--ui", "terminal", "--data", d, "--script", d}, false, {}},
@@ -414,7 +414,7 @@ TEST(TerminalOptions, UiTerminalAndItsGraphics) {
     const auto o = app::parse_options(c.args, error);
     EXPECT_EQ(o.has_value(), c.ok) << c.args.back() << ": " << error;
     if (!o || !c.ok) continue;
-    EXPECT_EQ(o->ui, app::Ui::terminal);
+    EXPECT_EQ(o->ui, "terminal");
     EXPECT_EQ(o->graphics, c.graphics);
   }
   const std::string help = app::usage();

@@ -28,7 +28,8 @@ std::string exec_host_program(const std::string& name, char** argv) {
   return name + " is not installed beside " + (here / "fore-mentor").string();
 }
 
-std::optional<Options> host_program_options(int argc, char** argv, Ui ui, const char* program) {
+std::optional<Options> host_program_options(int argc, char** argv, const char* ui,
+                                            const char* program) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = parse_options(args, error);

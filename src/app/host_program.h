@@ -13,8 +13,9 @@ namespace app {
 // this program or in ../lib/fore-mentor/ from it. Returns only when it cannot, with the reason.
 std::string exec_host_program(const std::string& name, char** argv);
 
-// In a host program: the options fore-mentor started it with, for `ui`. Nothing, with what is
+// In a host program: the options fore-mentor started it with, for the host named `ui`. Nothing, with what is
 // wrong said on standard error in `program`'s name, when it was not started so.
-std::optional<Options> host_program_options(int argc, char** argv, Ui ui, const char* program);
+std::optional<Options> host_program_options(int argc, char** argv, const char* ui,
+                                            const char* program);
 
 }  // namespace app

@@ -1,14 +1,22 @@
 #include "app/install_paths.h"
 
+#include <sys/auxv.h>
+
 #include <system_error>
 
 namespace app {
 
 namespace fs = std::filesystem;
 
-fs::path own_folder() {
+fs::path own_folder(const fs::path& link) {
   std::error_code ec;
-  auto self = fs::read_symlink("/proc/self/exe", ec);
+  auto self = fs::read_symlink(link, ec);
+  if (!ec) return self.parent_path();
+  // No /proc (a container or chroot without it): the file name the program was started by, as
+  // the kernel passed it in, made absolute from the folder it was started in.
+  const auto* started_as = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  if (started_as == nullptr || *started_as == '\0') return {};
+  self = fs::weakly_canonical(fs::absolute(started_as, ec), ec);
   return ec ? fs::path() : self.parent_path();
 }
 

@@ -6,8 +6,10 @@
 // PREFIX/lib/fore-mentor/ the host programs, PREFIX/share/fore-mentor/ the lesson library.
 namespace app {
 
-// The folder of the running executable; empty when the system does not tell.
-std::filesystem::path own_folder();
+// The folder of the running executable, from the link `self` (the kernel's /proc/self/exe), or
+// where that is missing from the name the program was started by; empty when neither tells.
+// Before the program changes its working folder, since that name may be relative.
+std::filesystem::path own_folder(const std::filesystem::path& self = "/proc/self/exe");
 
 // PREFIX of the tree that `folder` (a program's own folder) belongs to: the parent of bin/,
 // the grandparent of lib/fore-mentor/.

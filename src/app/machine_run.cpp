@@ -1,5 +1,6 @@
 #include "app/machine_run.h"
 
+#include "app/hosts.h"
 #include "shell/program.h"
 
 namespace app {
@@ -15,7 +16,8 @@ pc::MachineConfig machine_config(const Options& o, std::function<void(uint8_t)> 
   c.fixed_disk = o.data;
   c.floppy_a.diskettes = o.floppy_a;
   c.floppy_b.diskettes = o.floppy_b;
-  c.virtual_clock = o.ui == Ui::headless;
+  const HostRow* host = host_named(o.ui);
+  c.virtual_clock = host && host->virtual_clock;
   c.printer_sink = std::move(printer_sink);
   return c;
 }

@@ -4,17 +4,34 @@
 #include <new>
 
 #include "app/host_program.h"
+#include "app/hosts.h"
 #include "app/install_paths.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "app/user_home.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
+#include "pc/exit_status.h"
 
 namespace {
 
-constexpr int bad_usage = 2;
-constexpr int cannot_run = 1;  // no display, no home folder
+namespace status = pc::exit_status;
+
+// The headless runner, the one host run in this program itself.
+int run_headless(app::Options& options) {
+  std::string error;
+  auto script = headless::load_script(options.script, error);
+  if (!script) {
+    std::cerr << "fore-mentor: " << error << "\n";
+    return status::bad_usage;
+  }
+  if (!app::settle_home(options, app::installed_library(), std::cerr, error)) {
+    std::cerr << "fore-mentor: " << error << "\n";
+    return status::cannot_run;
+  }
+  headless::HeadlessHost host(std::move(*script), options.out);
+  return app::run_program(options, host);
+}
 
 }  // namespace
 
@@ -25,42 +42,24 @@ int main(int argc, char** argv) try {
   if (!options) {
     std::cerr << "fore-mentor: " << error << "\n"
               << "Try 'fore-mentor --help'.\n";
-    return bad_usage;
+    return status::bad_usage;
   }
   if (options->help) {
     std::cout << app::usage();
-    return 0;
+    return status::ended;
   }
   if (options->version) {
     std::cout << "fore-mentor " << app::version() << "\n";
-    return 0;
+    return status::ended;
   }
 
-  if (options->ui == app::Ui::headless) {
-    auto script = headless::load_script(options->script, error);
-    if (!script) {
-      std::cerr << "fore-mentor: " << error << "\n";
-      return bad_usage;
-    }
-    if (!app::settle_home(*options, app::installed_library(), std::cerr, error)) {
-      std::cerr << "fore-mentor: " << error << "\n";
-      return cannot_run;
-    }
-    headless::HeadlessHost host(std::move(*script), options->out);
-    return app::run_program(*options, host);
-  }
-
-  // The window and terminal programs settle the home themselves: they get the same command line.
-  if (options->ui == app::Ui::terminal) {
-    error = app::exec_host_program("fore-mentor-terminal", argv);
-    std::cerr << "fore-mentor: no terminal host (" << error << ")\n";
-    return cannot_run;
-  }
-
-  error = app::exec_host_program("fore-mentor-window", argv);
-  std::cerr << "fore-mentor: no window (" << error
-            << "); use --ui headless --script FILE --out DIR to run without one\n";
-  return cannot_run;
+  const app::HostRow& host = *app::host_named(options->ui);
+  if (!host.program) return run_headless(*options);
+  // The host programs settle the home themselves: they get the same command line.
+  error = app::exec_host_program(host.program, argv);
+  std::cerr << "fore-mentor: " << host.no_program << " (" << error << ")" << host.no_program_hint
+            << "\n";
+  return status::cannot_run;
 } catch (const std::bad_alloc&) {
   return app::out_of_memory_end();  // before the run: while the script is read
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/help_format.h"
+#include "app/hosts.h"
 #include "host/keys/key_help.h"
 
 namespace app {
@@ -21,66 +22,204 @@ std::vector<std::filesystem::path> split_folders(const std::string& list) {
   return out;
 }
 
-// "WIDTHxHEIGHT": the smallest window the host allows and up.
-bool parse_size(const std::string& text, int& width, int& height) {
-  auto x = text.find_first_of("xX");
-  if (x == std::string::npos) return false;
-  auto number = [](std::string_view s, int& n, int least) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    return ec == std::errc() && end == s.data() + s.size() && n >= least && n <= 16384;
+bool read_on_off(const char* option, const std::string& v, bool& flag, const char* on,
+                 const char* off, std::string& error) {
+  if (v != on && v != off) {
+    error = std::string(option) + " takes " + on + " or " + off + ", not " + v;
+    return false;
+  }
+  flag = v == on;
+  return true;
+}
+
+constexpr OptionRow data_option = {
+    "--data DIR",
+    "the program's home folder, drive C: (standard.fnt, printer.dat, LESSON/, ILLUS/); without "
+    "it, the per-user home",
+    [](const std::string& v, Options& o, std::string&) {
+      o.data = v;
+      return true;
+    }};
+
+// Listed in --help as one row a host (hosts.cpp).
+constexpr OptionRow ui_option = {
+    "--ui NAME", "", [](const std::string& v, Options& o, std::string& error) {
+      if (host_named(v)) {
+        o.ui = v;
+        return true;
+      }
+      std::vector<std::string> names;
+      for (const auto& h : hosts())
+        if (h.chosen_by_ui) names.emplace_back(h.name);
+      error = "--ui takes ";
+      for (std::size_t i = 0; i < names.size(); ++i)
+        error += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+      error += ", not " + v;
+      return false;
+    }};
+
+// The options of every host, in --help's order.
+constexpr OptionRow common_options[] = {
+    {"--adapter N", "the display adapter: 9 VGA (default), 3 EGA, 2 MCGA, 1 CGA, 7 Hercules",
+     [](const std::string& v, Options& o, std::string& error) {
+       int n = 0;
+       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+       const bool listed = n == 9 || n == 3 || n == 2 || n == 1 || n == 7;
+       if (ec != std::errc() || end != v.data() + v.size() || !listed) {
+         error = "--adapter takes 9 (VGA), 3 (EGA), 2 (MCGA), 1 (CGA) or 7 (Hercules), not " + v;
+         return false;
+       }
+       o.adapter = n;
+       return true;
+     }},
+    {"--numlock on|off", "NUM-LOCK at start (default off)",
+     [](const std::string& v, Options& o, std::string& error) {
+       return read_on_off("--numlock", v, o.numlock, "on", "off", error);
+     }},
+    {"--printer FILE", "append the printer's byte stream to FILE",
+     [](const std::string& v, Options& o, std::string&) {
+       o.printer = v;
+       return true;
+     }},
+    {"--print-to DIR",
+     "print each page into DIR as a PNG at the printer's resolution, each print job as a PDF "
+     "(print-NNN.pdf); without --printer or --print-to, prints go to the prints/ folder of the "
+     "program's home",
+     [](const std::string& v, Options& o, std::string&) {
+       o.print_to = v;
+       return true;
+     }},
+    {"--paper letter|a4",
+     "the paper of a print job's PDF, each page turned the way its print reads (default: by the "
+     "locale, LC_ALL, LC_PAPER or LANG: Letter in the US, Canada and the other Letter "
+     "countries, A4 elsewhere)",
+     [](const std::string& v, Options& o, std::string& error) {
+       if (v != "letter" && v != "a4") {
+         error = "--paper takes letter or a4, not " + v;
+         return false;
+       }
+       o.paper = v;
+       return true;
+     }},
+    {"--floppy A=DIR[,DIR...]",
+     "diskette drive A: with the first folder inserted; the others go in in turn (SWAP A in a "
+     "script, Ctrl+F4 in the window)",
+     [](const std::string& v, Options& o, std::string& error) {
+       const char drive = v.empty() ? 0 : v[0];
+       if (v.size() < 3 || v[1] != '=' ||
+           (drive != 'A' && drive != 'a' && drive != 'B' && drive != 'b')) {
+         error = "--floppy takes A=DIR[,DIR...] or B=DIR[,DIR...], not " + v;
+         return false;
+       }
+       (drive == 'A' || drive == 'a' ? o.floppy_a : o.floppy_b) = split_folders(v.substr(2));
+       return true;
+     }},
+    // Read by the row above: one option, two rows of help.
+    {"--floppy B=DIR[,DIR...]", "diskette drive B: (SWAP B, Ctrl+Shift+F4)", nullptr},
+};
+
+constexpr OptionRow last_options[] = {
+    {"--help", "the options and keys, and where the home folder is",
+     [](const std::string&, Options& o, std::string&) { return o.help = true; }},
+    {"--version", "the program's version",
+     [](const std::string&, Options& o, std::string&) { return o.version = true; }},
+};
+
+std::string_view name_of(const OptionRow& row) {
+  const std::string_view option(row.option);
+  return option.substr(0, option.find(' '));
+}
+
+bool takes_value(const OptionRow& row) {
+  return std::string_view(row.option).find(' ') != std::string_view::npos;
+}
+
+// The row an option is read by, and the host it belongs to (nullptr: every host's).
+struct Found {
+  const OptionRow* row = nullptr;
+  const HostRow* host = nullptr;
+};
+
+Found find_option(std::string_view name) {
+  auto in = [&](std::span<const OptionRow> rows) -> const OptionRow* {
+    for (const auto& r : rows)
+      if (r.read && name_of(r) == name) return &r;
+    return nullptr;
   };
-  std::string_view all(text);
-  return number(all.substr(0, x), width, 320) && number(all.substr(x + 1), height, 240);
+  for (std::span<const OptionRow> rows :
+       {std::span<const OptionRow>(&data_option, 1), std::span<const OptionRow>(&ui_option, 1),
+        std::span<const OptionRow>(common_options), std::span<const OptionRow>(last_options)})
+    if (auto* r = in(rows)) return {r, nullptr};
+  for (const auto& h : hosts())
+    if (auto* r = in(h.options)) return {r, &h};
+  return {};
+}
+
+// "a, b and c"
+std::string listed(const std::vector<std::string>& words) {
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+  return out;
+}
+
+bool is_folder(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_directory(p, ec);
+}
+
+// What the options read must add up to: the folders there, and each option given to the host
+// it belongs to.
+bool check(const Options& o, const std::vector<const HostRow*>& given_for, std::string& error) {
+  if (!o.data.empty() && !is_folder(o.data)) {
+    error = "--data " + o.data.string() + ": no such folder";
+    return false;
+  }
+  for (const auto* list : {&o.floppy_a, &o.floppy_b}) {
+    for (const auto& p : *list) {
+      if (p.empty() || !is_folder(p)) {
+        error = "--floppy: " + p.string() + ": no such folder";
+        return false;
+      }
+    }
+  }
+  if (!o.floppy_b.empty() && o.floppy_a.empty()) {
+    error = "--floppy B= needs a drive A: as well";
+    return false;
+  }
+  const HostRow* chosen = host_named(o.ui);
+  if (chosen->check && !chosen->check(o, error)) return false;
+  for (const auto& h : hosts()) {
+    if (&h == chosen) continue;
+    bool misused = false;
+    for (const auto* g : given_for) misused |= g == &h;
+    if (!misused) continue;
+    std::vector<std::string> names;
+    for (const auto& r : h.options) names.emplace_back(name_of(r));
+    error = listed(names) + (names.size() == 1 ? " belongs to " : " belong to ") + h.belongs_to;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-namespace {
-
-constexpr OptionHelp options_help[] = {
-    {"--data DIR",
-     "the program's home folder, drive C: (standard.fnt, printer.dat, LESSON/, ILLUS/); "
-     "without it, the per-user home"},
-    {"--ui window", "a desktop window (the default)"},
-    {"--ui terminal", "in the terminal it is started in (over SSH too)"},
-    {"--ui headless", "run a script: needs --script FILE and --out DIR"},
-    {"--script FILE", "the headless script of keys and shots"},
-    {"--out DIR", "where the headless shots go"},
-    {"--adapter N", "the display adapter: 9 VGA (default), 3 EGA, 2 MCGA, 1 CGA, 7 Hercules"},
-    {"--numlock on|off", "NUM-LOCK at start (default off)"},
-    {"--printer FILE", "append the printer's byte stream to FILE"},
-    {"--print-to DIR",
-     "print each page into DIR as a PNG at the printer's resolution, each print job as a PDF "
-     "(print-NNN.pdf); without --printer or --print-to, prints go to the prints/ folder of the "
-     "program's home"},
-    {"--paper letter|a4",
-     "the paper of a print job's PDF, each page turned the way its print reads (default: "
-     "by the locale, LC_ALL, LC_PAPER or LANG: Letter in the US, Canada and the other "
-     "Letter countries, A4 elsewhere)"},
-    {"--floppy A=DIR[,DIR...]",
-     "diskette drive A: with the first folder inserted; the others go "
-     "in in turn (SWAP A in a script, Ctrl+F4 in the window)"},
-    {"--floppy B=DIR[,DIR...]", "diskette drive B: (SWAP B, Ctrl+Shift+F4)"},
-    {"--scale aspect|integer|stretch",
-     "the window's picture: 4:3 as large as fits (default), "
-     "whole multiples of the screen's pixels, or the whole "
-     "window"},
-    {"--fullscreen", "start in fullscreen"},
-    {"--window-size WxH", "the window's size at start (default: to suit the desktop)"},
-    {"--mouse off|keys",
-     "off (the default): the mouse does nothing; keys: a long stroke of the mouse is a cursor "
-     "key, the wheel Up and Down, the left button RETURN and the right ESC once the picture "
-     "has stood still"},
-    {"--graphics auto|kitty|sixel|symbols",
-     "the terminal's pictures: true pixels with kitty's or sixel graphics, or "
-     "block and sextant characters; auto (the default) by what the terminal answers"},
-    {"--help", "the options and keys, and where the home folder is"},
-    {"--version", "the program's version"},
-};
-
-}  // namespace
-
-std::span<const OptionHelp> option_help() { return options_help; }
+const std::vector<OptionHelp>& option_help() {
+  static const std::vector<OptionHelp> rows = [] {
+    std::vector<OptionHelp> out;
+    auto add = [&out](std::span<const OptionRow> list) {
+      for (const auto& r : list) out.push_back({r.option, r.does});
+    };
+    add({&data_option, 1});
+    for (const auto& h : hosts())
+      if (h.chosen_by_ui) out.push_back({std::string("--ui ") + h.name, h.does});
+    add(common_options);
+    for (const auto& h : hosts()) add(h.options);
+    add(last_options);
+    return out;
+  }();
+  return rows;
+}
 
 const char* home_help() {
   return "Without --data (and without --floppy) the program's home is the per-user folder "
@@ -95,14 +234,18 @@ const char* home_help() {
 }
 
 std::string usage() {
-  std::string out = "usage: fore-mentor [--ui window|terminal|headless] [--data DIR] [options]\n\n";
+  std::string names;
+  for (const auto& h : hosts())
+    if (h.chosen_by_ui) names += (names.empty() ? "" : "|") + std::string(h.name);
+  std::string out = "usage: fore-mentor [--ui " + names + "] [--data DIR] [options]\n\n";
   for (const auto& o : option_help()) append_help_row(out, o.option, o.does);
   out += "\nKeys of the program, in its menus and lessons:\n";
   for (const auto& k : hostkeys::program_keys()) append_help_row(out, k.keys, k.does);
-  out += "\nKeys the window keeps for itself:\n";
-  for (const auto& k : hostkeys::window_keys()) append_help_row(out, k.keys, k.does);
-  out += "\nKeys the terminal keeps for itself:\n";
-  for (const auto& k : hostkeys::terminal_keys()) append_help_row(out, k.keys, k.does);
+  for (const auto& h : hosts()) {
+    if (!h.chosen_by_ui || h.keys.empty()) continue;
+    out += std::string("\nKeys ") + h.called + " keeps for itself:\n";
+    for (const auto& k : h.keys) append_help_row(out, k.keys, k.does);
+  }
   out += "\nThe home folder:\n";
   append_help_paragraph(out, home_help());
   return out;
@@ -111,189 +254,35 @@ std::string usage() {
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options o;
   bool ui_given = false;
-  bool window_option = false;
-  bool terminal_option = false;
+  std::vector<const HostRow*> given_for;  // the host of each host's option given
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i], value;
-    bool inline_value = false;
-    if (name.rfind("--", 0) == 0) {
-      if (auto eq = name.find('='); eq != std::string::npos && name.rfind("--floppy", 0) != 0) {
-        value = name.substr(eq + 1);
-        name = name.substr(0, eq);
-        inline_value = true;
-      }
+    std::string name = args[i] == "-h" ? "--help" : args[i], value;
+    const auto eq = name.rfind("--", 0) == 0 ? name.find('=') : std::string::npos;
+    const bool inline_value = eq != std::string::npos;
+    if (inline_value) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
     }
-    if (name == "--help" || name == "-h") {
-      o.help = true;
-      continue;
-    }
-    if (name == "--version") {
-      o.version = true;
-      continue;
-    }
-    if (name == "--fullscreen" && !inline_value) {
-      o.fullscreen = true;
-      window_option = true;
-      continue;
-    }
-    // The options that take a value are the ones --help lists with one.
-    bool known = false;
-    for (const auto& o : option_help()) {
-      const std::string_view listed(o.option);
-      const auto blank = listed.find(' ');
-      known |= blank != std::string_view::npos && listed.substr(0, blank) == name;
-    }
-    if (!known) {
+    const Found found = find_option(name);
+    if (!found.row || (inline_value && !takes_value(*found.row))) {
       error = "unknown option " + args[i];
       return std::nullopt;
     }
-    if (!inline_value) {
-      if (i + 1 >= args.size()) {
+    if (takes_value(*found.row)) {
+      if (!inline_value && i + 1 < args.size()) value = args[++i];
+      if (value.empty()) {
         error = name + " needs a value";
         return std::nullopt;
       }
-      value = args[++i];
     }
-    if (value.empty()) {
-      error = name + " needs a value";
-      return std::nullopt;
-    }
-    if (name == "--ui") {
-      if (value == "window") {
-        o.ui = Ui::window;
-      } else if (value == "headless") {
-        o.ui = Ui::headless;
-      } else if (value == "terminal") {
-        o.ui = Ui::terminal;
-      } else {
-        error = "--ui takes window, terminal or headless, not " + value;
-        return std::nullopt;
-      }
-      ui_given = true;
-    } else if (name == "--data") {
-      o.data = value;
-    } else if (name == "--script") {
-      o.script = value;
-    } else if (name == "--out") {
-      o.out = value;
-    } else if (name == "--adapter") {
-      int n = 0;
-      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-      const bool listed = n == 9 || n == 3 || n == 2 || n == 1 || n == 7;
-      if (ec != std::errc() || end != value.data() + value.size() || !listed) {
-        error = "--adapter takes 9 (VGA), 3 (EGA), 2 (MCGA), 1 (CGA) or 7 (Hercules), not " + value;
-        return std::nullopt;
-      }
-      o.adapter = n;
-    } else if (name == "--numlock") {
-      if (value != "on" && value != "off") {
-        error = "--numlock takes on or off, not " + value;
-        return std::nullopt;
-      }
-      o.numlock = value == "on";
-    } else if (name == "--printer") {
-      o.printer = value;
-    } else if (name == "--print-to") {
-      o.print_to = value;
-    } else if (name == "--paper") {
-      if (value != "letter" && value != "a4") {
-        error = "--paper takes letter or a4, not " + value;
-        return std::nullopt;
-      }
-      o.paper = value;
-    } else if (name == "--floppy") {
-      if (value.size() < 3 || value[1] != '=' ||
-          (value[0] != 'A' && value[0] != 'a' && value[0] != 'B' && value[0] != 'b')) {
-        error = "--floppy takes A=DIR[,DIR...] or B=DIR[,DIR...], not " + value;
-        return std::nullopt;
-      }
-      auto& drive = (value[0] == 'A' || value[0] == 'a') ? o.floppy_a : o.floppy_b;
-      drive = split_folders(value.substr(2));
-    } else if (name == "--scale") {
-      if (value == "aspect") {
-        o.scale = Scale::aspect;
-      } else if (value == "integer") {
-        o.scale = Scale::integer;
-      } else if (value == "stretch") {
-        o.scale = Scale::stretch;
-      } else {
-        error = "--scale takes aspect, integer or stretch, not " + value;
-        return std::nullopt;
-      }
-      window_option = true;
-    } else if (name == "--mouse") {
-      if (value != "keys" && value != "off") {
-        error = "--mouse takes keys or off, not " + value;
-        return std::nullopt;
-      }
-      o.mouse_keys = value == "keys";
-      window_option = true;
-    } else if (name == "--graphics") {
-      if (value == "auto") {
-        o.graphics = Graphics::automatic;
-      } else if (value == "kitty") {
-        o.graphics = Graphics::kitty;
-      } else if (value == "sixel") {
-        o.graphics = Graphics::sixel;
-      } else if (value == "symbols") {
-        o.graphics = Graphics::symbols;
-      } else {
-        error = "--graphics takes auto, kitty, sixel or symbols, not " + value;
-        return std::nullopt;
-      }
-      terminal_option = true;
-    } else if (name == "--window-size") {
-      if (!parse_size(value, o.window_width, o.window_height)) {
-        error = "--window-size takes WIDTHxHEIGHT (at least 320x240), not " + value;
-        return std::nullopt;
-      }
-      window_option = true;
-    }
+    if (!found.row->read(value, o, error)) return std::nullopt;
+    ui_given |= found.row == &ui_option;
+    if (found.host) given_for.push_back(found.host);
   }
   if (o.help || o.version) return o;
-
-  if (!ui_given && !o.script.empty()) o.ui = Ui::headless;
-  auto is_folder = [](const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::is_directory(p, ec);
-  };
-  if (!o.data.empty() && !is_folder(o.data)) {
-    error = "--data " + o.data.string() + ": no such folder";
-    return std::nullopt;
-  }
-  for (const auto* list : {&o.floppy_a, &o.floppy_b}) {
-    for (const auto& p : *list) {
-      if (p.empty() || !is_folder(p)) {
-        error = "--floppy: " + p.string() + ": no such folder";
-        return std::nullopt;
-      }
-    }
-  }
-  if (!o.floppy_b.empty() && o.floppy_a.empty()) {
-    error = "--floppy B= needs a drive A: as well";
-    return std::nullopt;
-  }
-  if (o.ui == Ui::headless) {
-    if (o.script.empty() || o.out.empty()) {
-      error = "--ui headless needs --script FILE and --out DIR";
-      return std::nullopt;
-    }
-    if (window_option) {
-      error = "--scale, --fullscreen, --window-size and --mouse belong to the window";
-      return std::nullopt;
-    }
-  } else if (!o.script.empty() || !o.out.empty()) {
-    error = "--script and --out belong to --ui headless";
-    return std::nullopt;
-  }
-  if (o.ui == Ui::terminal && window_option) {
-    error = "--scale, --fullscreen, --window-size and --mouse belong to the window";
-    return std::nullopt;
-  }
-  if (o.ui != Ui::terminal && terminal_option) {
-    error = "--graphics belongs to --ui terminal";
-    return std::nullopt;
-  }
+  // A script means the headless runner.
+  if (!ui_given && !o.script.empty()) o.ui = find_option("--script").host->name;
+  if (!check(o, given_for, error)) return std::nullopt;
   return o;
 }
 

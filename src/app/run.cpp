@@ -8,12 +8,13 @@
 
 #include "host/printer/pdf_page.h"
 #include "host/printer/virtual_printer.h"
+#include "pc/exit_status.h"
 
 namespace app {
 namespace {
 
-constexpr int bad_usage = 2;
-constexpr int out_of_memory = 4;
+using pc::exit_status::bad_usage;
+using pc::exit_status::out_of_memory;
 
 // Where printed pages go: --print-to, or the prints/ folder of the program's home when no
 // printer output was asked for at all.

@@ -95,7 +95,7 @@ void Machine::wait(WaitKind why, std::chrono::milliseconds budget) {
     host_->pump(*this, why, budget);
   } else if (why == WaitKind::key_read) {
     // Nobody can ever type on a machine without a host: end the run rather than wait forever.
-    throw PowerOff{1};
+    throw PowerOff{exit_status::cannot_run};
   }
   deliver_close(why);
 }
@@ -106,12 +106,12 @@ void Machine::request_close() {
 
 void Machine::deliver_close(WaitKind why) {
   if (close_ == Close::requested) {
-    if (!takes_close_) throw PowerOff{0};
+    if (!takes_close_) throw PowerOff{exit_status::ended};
     close_ = Close::delivered;
     throw CloseRequest{};
   }
   // The program is on its way out and waits for a key all the same: nobody is left to type it.
-  if (close_ == Close::delivered && why == WaitKind::key_read) throw PowerOff{0};
+  if (close_ == Close::delivered && why == WaitKind::key_read) throw PowerOff{exit_status::ended};
 }
 
 uint64_t Machine::elapsed_ms() const {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/exit_status.h"
+
 // The virtual PC: the machine the program expects, modelled as far as the program uses it.
 // The system's code reaches it through the service functions of bios.h, console.h, dos.h and
 // graphics_library.h, which act on the current machine (see current_machine below).
@@ -39,7 +41,8 @@ class Host {
   virtual void pump(Machine& m, WaitKind why, std::chrono::milliseconds budget) = 0;
 };
 
-// Thrown by a host to end the run at once (Ctrl+F9 in the window, a script ran out).
+// Thrown by a host to end the run at once (Ctrl+F9 in the window, a script ran out), with one
+// of the statuses of pc/exit_status.h.
 struct PowerOff {
   int exit_status = 0;
 };

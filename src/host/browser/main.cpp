@@ -10,21 +10,16 @@
 #include "app/options.h"
 #include "host/browser/browser_host.h"
 #include "host/printer/printer_sheets.h"
+#include "pc/exit_status.h"
 
 namespace {
 
-constexpr int bad_usage = 2;
-constexpr int out_of_memory = 4;
+using pc::exit_status::bad_usage;
+using pc::exit_status::out_of_memory;
 
 // The page keeps the settings file in the browser's storage, mounted here before the program
 // starts.
 const std::filesystem::path kept_settings = "/kept/printer.dat";
-
-scale::ScaleMode scale_mode(app::Scale s) {
-  return s == app::Scale::integer   ? scale::ScaleMode::integer
-         : s == app::Scale::stretch ? scale::ScaleMode::stretch
-                                    : scale::ScaleMode::aspect;
-}
 
 }  // namespace
 
@@ -38,7 +33,7 @@ int main(int argc, char** argv) {
     return bad_usage;
   }
   browser::PageOptions page;
-  page.scale = scale_mode(options->scale);
+  page.scale = options->scale;
   page.settings_file = app::home_folder(*options) / "printer.dat";
   page.kept_settings = kept_settings;
   // The settings kept from an earlier visit are the program's settings file again.

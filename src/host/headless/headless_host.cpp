@@ -36,7 +36,7 @@ void HeadlessHost::pump(pc::Machine& m, pc::WaitKind why, std::chrono::milliseco
   if (!idle) return;
   if (next_ == lines.size()) {
     shot(m, "end");
-    throw pc::PowerOff{script_ended_status};
+    throw pc::PowerOff{pc::exit_status::script_ran_out};
   }
   while (next_ < lines.size()) {
     const ScriptLine& line = lines[next_++];

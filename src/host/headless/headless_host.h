@@ -11,8 +11,6 @@
 // and writes the shots. The machine should run on the virtual clock.
 namespace headless {
 
-// Exit status of a run whose script ran out while the program was idle.
-constexpr int script_ended_status = 3;
 // Polls in a row with nothing happening between them that make a polling program idle.
 constexpr int idle_polls = 100;
 
@@ -24,7 +22,7 @@ class HeadlessHost : public pc::Host {
   // At a keyboard wait: carries out the next AHEAD line once the keys before it were read, or,
   // when the program is idle, the lines up to and including the next one that types keys.
   // When the script has run out at an idle point, writes the shot "end" and throws
-  // PowerOff{3}.
+  // PowerOff with exit_status::script_ran_out.
   void pump(pc::Machine& m, pc::WaitKind why, std::chrono::milliseconds budget) override;
 
   // Lines carried out so far.

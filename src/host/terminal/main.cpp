@@ -14,25 +14,11 @@
 #include "app/run.h"
 #include "app/user_home.h"
 #include "host/terminal/terminal_host.h"
+#include "pc/exit_status.h"
 
 namespace {
 
-constexpr int bad_usage = 2;
-constexpr int cannot_run = 1;  // no terminal, no home folder
-
-term::Graphics graphics_of(app::Graphics g) {
-  switch (g) {
-    case app::Graphics::kitty:
-      return term::Graphics::kitty;
-    case app::Graphics::sixel:
-      return term::Graphics::sixel;
-    case app::Graphics::symbols:
-      return term::Graphics::symbols;
-    case app::Graphics::automatic:
-      break;
-  }
-  return term::Graphics::automatic;
-}
+namespace status = pc::exit_status;
 
 // Standard error while the terminal shows the tutorial: what is written to it then would land
 // on the screen between the cells the host draws; it is kept and said once the terminal is
@@ -70,29 +56,29 @@ class HeldErrors {
 }  // namespace
 
 int main(int argc, char** argv) try {
-  auto options = app::host_program_options(argc, argv, app::Ui::terminal, "fore-mentor-terminal");
-  if (!options) return bad_usage;
+  auto options = app::host_program_options(argc, argv, "terminal", "fore-mentor-terminal");
+  if (!options) return status::bad_usage;
   std::string error;
   // Before the terminal is taken over, so that what settling the home says can be read.
   if (!app::settle_home(*options, app::installed_library(), std::cerr, error)) {
     std::cerr << "fore-mentor: " << error << "\n";
-    return cannot_run;
+    return status::cannot_run;
   }
   term::TerminalOptions shown_as;
-  shown_as.graphics = graphics_of(options->graphics);
+  shown_as.graphics = options->graphics;
   HeldErrors held;
   auto host = term::TerminalHost::open(shown_as, error);
   if (!host) {
     held.give_back();
     std::cerr << "fore-mentor: no terminal to run in (" << error
               << "); use --ui headless --script FILE --out DIR to run without one\n";
-    return cannot_run;
+    return status::cannot_run;
   }
   // What the person was told during the run is said again once the terminal is back as it was.
   std::vector<std::string> told;
-  int status = 0;
+  int ended = status::ended;
   try {
-    status = app::run_program(*options, *host, [&](const std::string& text) {
+    ended = app::run_program(*options, *host, [&](const std::string& text) {
       told.push_back(text);
       host->notice(text);
     });
@@ -104,7 +90,7 @@ int main(int argc, char** argv) try {
   host.reset();
   held.give_back();
   for (const auto& text : told) std::cerr << "fore-mentor: " << text << "\n";
-  return status;
+  return ended;
 } catch (const std::bad_alloc&) {
   return app::out_of_memory_end();  // before the run, or when the terminal was given back
 }

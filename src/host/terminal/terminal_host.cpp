@@ -216,7 +216,7 @@ void TerminalHost::take_signals() {
   if (quit_signal) {
     quit_signal_ = quit_signal;
     // SIGHUP: the terminal is gone, or about to be; SIGTERM and SIGINT leave it as it was.
-    throw pc::PowerOff{128 + quit_signal_};
+    throw pc::PowerOff{pc::exit_status::by_signal(quit_signal_)};
   }
   if (resized) {
     resized = 0;
@@ -266,7 +266,7 @@ void TerminalHost::pump(pc::Machine& m, pc::WaitKind, std::chrono::milliseconds 
   if (fds[0].revents & POLLIN) read_keys(m);
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     gone_ = true;
-    throw pc::PowerOff{128 + SIGHUP};
+    throw pc::PowerOff{pc::exit_status::by_signal(SIGHUP)};
   }
 }
 
@@ -300,7 +300,7 @@ void TerminalHost::handle(pc::Machine& m, const KeyEvent& e) {
     case HostKey::none:
       break;
     case HostKey::quit:
-      throw pc::PowerOff{0};
+      throw pc::PowerOff{pc::exit_status::ended};
     case HostKey::next_diskette_a:
     case HostKey::next_diskette_b:
       next_diskette(m, e.host == HostKey::next_diskette_a ? 0 : 1);

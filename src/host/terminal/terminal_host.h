@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/terminal/graphics.h"
 #include "host/terminal/key_map.h"
 #include "host/terminal/terminal_view.h"
 #include "pc/machine.h"
@@ -14,10 +15,6 @@
 // found (screen, cursor, modes) when the run ends, on Ctrl+C, and on SIGTERM, SIGHUP and SIGINT;
 // a resized terminal is drawn again.
 namespace term {
-
-// How graphics pages' pictures are drawn: as the terminal answers it can, with kitty's or
-// sixel graphics, or as characters.
-enum class Graphics { automatic, kitty, sixel, symbols };
 
 struct TerminalOptions {
   Graphics graphics = Graphics::automatic;

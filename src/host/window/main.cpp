@@ -11,27 +11,21 @@
 #include "app/user_home.h"
 #include "host/window/error_box.h"
 #include "host/window/window_host.h"
+#include "pc/exit_status.h"
 
-namespace {
-
-constexpr int bad_usage = 2;
-constexpr int cannot_run = 1;  // no display, no home folder
-
-}  // namespace
+namespace status = pc::exit_status;
 
 int main(int argc, char** argv) try {
-  auto options = app::host_program_options(argc, argv, app::Ui::window, "fore-mentor-window");
-  if (!options) return bad_usage;
+  auto options = app::host_program_options(argc, argv, "window", "fore-mentor-window");
+  if (!options) return status::bad_usage;
   std::string error;
   if (!app::settle_home(*options, app::installed_library(), std::cerr, error)) {
     std::cerr << "fore-mentor: " << error << "\n";
     window::show_error_box("Fore Mentor cannot start:\n\n" + app::wrap_text(error, 72));
-    return cannot_run;
+    return status::cannot_run;
   }
   window::WindowOptions shown_as;
-  shown_as.scale = options->scale == app::Scale::integer   ? scale::ScaleMode::integer
-                   : options->scale == app::Scale::stretch ? scale::ScaleMode::stretch
-                                                           : scale::ScaleMode::aspect;
+  shown_as.scale = options->scale;
   shown_as.fullscreen = options->fullscreen;
   shown_as.mouse_keys = options->mouse_keys;
   shown_as.width = options->window_width;
@@ -42,7 +36,7 @@ int main(int argc, char** argv) try {
   if (!host) {
     std::cerr << "fore-mentor: no display to open a window on (" << error
               << "); use --ui headless --script FILE --out DIR to run without one\n";
-    return cannot_run;
+    return status::cannot_run;
   }
   window::WindowHost& shown = *host;
   return app::run_program(

@@ -375,7 +375,7 @@ void WindowHost::key_down(pc::Machine& m, const SDL_Event& e) {
       if (!repeat) screenshot(m);
       return;
     case HostKey::quit:
-      throw pc::PowerOff{0};
+      throw pc::PowerOff{pc::exit_status::ended};
   }
   if (press.numlock) {
     if (!repeat) m.set_numlock(!m.numlock());

@@ -1,5 +1,6 @@
 #include "tools/docgen/lists.h"
 
+#include "app/hosts.h"
 #include "app/options.h"
 #include "host/keys/key_help.h"
 #include "tools/fmrtool/commands.h"
@@ -22,14 +23,14 @@ std::vector<Row> options() {
 std::vector<Row> program_keys() {
   return rows(hostkeys::program_keys(), &hostkeys::KeyHelp::keys, &hostkeys::KeyHelp::does);
 }
-std::vector<Row> window_keys() {
-  return rows(hostkeys::window_keys(), &hostkeys::KeyHelp::keys, &hostkeys::KeyHelp::does);
-}
-std::vector<Row> browser_keys() {
-  return rows(hostkeys::browser_keys(), &hostkeys::KeyHelp::keys, &hostkeys::KeyHelp::does);
-}
-std::vector<Row> terminal_keys() {
-  return rows(hostkeys::terminal_keys(), &hostkeys::KeyHelp::keys, &hostkeys::KeyHelp::does);
+std::vector<HostKeys> host_keys() {
+  std::vector<HostKeys> out;
+  for (const auto& h : app::hosts()) {
+    if (h.keys.empty()) continue;
+    out.push_back({h.name, h.chosen_by_ui, h.called, h.keys_column, h.keys_note ? h.keys_note : "",
+                   rows(h.keys, &hostkeys::KeyHelp::keys, &hostkeys::KeyHelp::does)});
+  }
+  return out;
 }
 std::vector<Row> fmrtool_commands() {
   return rows(fmrtool::command_help(), &fmrtool::CommandHelp::synopsis,

@@ -1,8 +1,9 @@
 #pragma once
 // The lists the documentation is made from, gathered from where the programs keep them: the
-// options and keys of fore-mentor (app/options.h, host/keys/key_help.h) and fmrtool's commands
-// (tools/fmrtool/commands.h). A host with keys of its own adds its list here and to the README
-// and the manual page (readme.cpp, manual.cpp).
+// options, the program's keys and the table of hosts of fore-mentor (app/options.h,
+// host/keys/key_help.h, app/hosts.h) and fmrtool's commands (tools/fmrtool/commands.h). A host
+// with keys of its own gets a README section "NAME-keys" and, when --ui starts it, a section of
+// the manual page.
 #include <string>
 #include <vector>
 
@@ -15,9 +16,18 @@ struct Row {
 
 std::vector<Row> options();
 std::vector<Row> program_keys();
-std::vector<Row> window_keys();
-std::vector<Row> browser_keys();
-std::vector<Row> terminal_keys();
+
+// The keys a host keeps for itself, and how they are presented.
+struct HostKeys {
+  std::string name;     // "window": the README's section "window-keys"
+  bool chosen_by_ui;    // --ui starts it: the manual page lists them
+  std::string called;   // "the window"
+  std::string column;   // the README table's first heading
+  std::string note;     // the manual page's sentence above them
+  std::vector<Row> keys;
+};
+std::vector<HostKeys> host_keys();
+
 std::vector<Row> fmrtool_commands();
 std::string home_paragraph();
 

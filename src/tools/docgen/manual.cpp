@@ -112,14 +112,10 @@ std::string fore_mentor_page(const PageInfo& info) {
          "\n";
   out += ".SH OPTIONS\n" + tagged(options(), true, "");
   out += ".SH KEYS\n.SS \"In the menus and lessons\"\n" + tagged(program_keys(), false, "");
-  out += ".SS \"In the window\"\n" +
-         roff("The window keeps these keys; the program never sees them.") + "\n" +
-         tagged(window_keys(), false, "");
-  out += ".SS \"In the terminal\"\n" +
-         roff(
-             "The terminal keeps these keys; the program never sees them. SIGTERM and SIGHUP "
-             "end the run as Ctrl+C does, and the terminal is left as it was found.") +
-         "\n" + tagged(terminal_keys(), false, "");
+  for (const auto& h : host_keys()) {
+    if (!h.chosen_by_ui) continue;
+    out += ".SS \"In " + h.called + "\"\n" + roff(h.note) + "\n" + tagged(h.keys, false, "");
+  }
   out += ".SH FILES\n.TP\n\\fI~/.local/share/fore\\-mentor/\\fR\n" + roff(home_paragraph()) +
          "\n.TP\n\\fI/usr/share/fore\\-mentor/library/\\fR\n" +
          roff(

@@ -47,20 +47,26 @@ std::string paragraph(const std::string& text) {
 }
 
 struct Section {
-  const char* name;
+  std::string name;
   std::function<std::string()> make;
 };
 
-const Section sections[] = {
-    {"options", [] { return table("option", "meaning", options(), "", true); }},
-    {"program-keys", [] { return table("key", "does", program_keys(), "", false); }},
-    {"window-keys", [] { return table("key", "does", window_keys(), "", false); }},
-    {"browser-keys", [] { return table("key or button", "does", browser_keys(), "", false); }},
-    {"terminal-keys", [] { return table("key", "does", terminal_keys(), "", false); }},
-    {"fmrtool-commands",
-     [] { return table("command", "does", fmrtool_commands(), "fmrtool ", true); }},
-    {"home", [] { return paragraph(home_paragraph()); }},
-};
+// The README's generated sections: the options, the program's keys, each host's keys, fmrtool's
+// commands and the home.
+std::vector<Section> sections() {
+  std::vector<Section> out = {
+      {"options", [] { return table("option", "meaning", options(), "", true); }},
+      {"program-keys", [] { return table("key", "does", program_keys(), "", false); }},
+  };
+  for (const auto& h : host_keys()) {
+    out.push_back({h.name + "-keys",
+                   [h] { return table(h.column.c_str(), "does", h.keys, "", false); }});
+  }
+  out.push_back({"fmrtool-commands",
+                 [] { return table("command", "does", fmrtool_commands(), "fmrtool ", true); }});
+  out.push_back({"home", [] { return paragraph(home_paragraph()); }});
+  return out;
+}
 
 const std::string begin_mark = "<!-- generated: ";
 
@@ -68,7 +74,8 @@ const std::string begin_mark = "<!-- generated: ";
 
 bool update_readme(const std::string& readme, std::string& out, std::string& error) {
   out = readme;
-  for (const auto& s : sections) {
+  const std::vector<Section> all = sections();
+  for (const auto& s : all) {
     const std::string begin = begin_mark + s.name + " (make readme) -->\n";
     const std::string end = std::string("<!-- end generated: ") + s.name + " -->\n";
     const std::size_t b = out.find(begin);
@@ -85,7 +92,7 @@ bool update_readme(const std::string& readme, std::string& out, std::string& err
     const std::string name = out.substr(
         at + begin_mark.size(), out.find(' ', at + begin_mark.size()) - at - begin_mark.size());
     bool known = false;
-    for (const auto& s : sections) known |= name == s.name;
+    for (const auto& s : all) known |= name == s.name;
     if (!known) {
       error = "the README has a generated section " + name + " that no list makes";
       return false;
