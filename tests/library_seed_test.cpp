@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "app/user_home.h"
 #include "pc/dos.h"
+#include "pc/dos_host.h"
 #include "pc/machine.h"
 
 namespace {
@@ -229,6 +232,88 @@ TEST_F(LibrarySeed, AFailedWriteLeavesEveryFileWholeAndSaysWhich) {
   // The next start finishes the job.
   EXPECT_EQ(seed().updated, 1);
   EXPECT_EQ(read(home / "LESSON/LESSON2.FMR"), std::string(4096, 'x'));
+}
+
+// Every entry below `dir`, hidden ones included, with what each file holds.
+std::map<std::string, std::string> tree(const fs::path& dir) {
+  std::map<std::string, std::string> seen;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    seen[e.path().lexically_relative(dir).string()] = e.is_regular_file() ? read(e.path()) : "";
+  }
+  return seen;
+}
+
+// A folder of the home swapped for a link to a folder outside after the seeding looked at it and
+// before it writes there: nothing outside is created, written or renamed; the file it was at
+// goes into the folder it looked at.
+TEST_F(LibrarySeed, AFolderSwappedForALinkMidSeedingIsNeverWrittenThrough) {
+  seed();
+  const fs::path outside = root / "outside";
+  for (const char* name : {"LESSON1.FMR", "LESSON2.FMR", "LESSON3.FMR"}) {
+    write(outside / "LESSON" / name, "canary");
+    write(library / "LESSON" / name, std::string(name) + ", newer");
+  }
+  const auto before = tree(outside);
+  bool swapped = false;
+  pc::set_between_check_and_open([&] {
+    if (swapped) return;
+    fs::rename(home / "LESSON", home / "AWAY");
+    fs::create_directory_symlink(outside / "LESSON", home / "LESSON");
+    swapped = true;
+  });
+  app::SeedResult result;
+  std::string error;
+  app::seed_home(library, home, result, error);
+  pc::set_between_check_and_open(nullptr);
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(tree(outside), before);
+  EXPECT_EQ(read(home / "AWAY/LESSON1.FMR"), "LESSON1.FMR, newer");
+}
+
+// What a seeding killed while it wrote left behind goes at the next start; a hidden file of the
+// person's that only looks alike stays.
+TEST_F(LibrarySeed, TheNextStartRemovesWhatAKilledSeedingLeft) {
+  seed();
+  const std::vector<fs::path> leftovers = {home / "LESSON/.LESSON2.FMR.new-4242",
+                                           home / ".installed-library.sha256.new-17",
+                                           home / ".standard.fnt.new-99"};
+  const std::vector<fs::path> theirs = {home / "LESSON/.NOTES.TXT.new-1",
+                                        home / "LESSON/.LESSON2.FMR.new-draft"};
+  for (const auto& file : leftovers) write(file, "cut sh");
+  for (const auto& file : theirs) write(file, "mine");
+  seed();
+  for (const auto& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+  for (const auto& file : theirs) EXPECT_EQ(read(file), "mine") << file;
+}
+
+// Each seeded file is on the disk before its name is: a failing fsync fails the seeding and
+// leaves the file as it was. Run in a child under strace, which makes every fsync fail.
+TEST_F(LibrarySeed, EachFileIsSyncedBeforeItsRename) {
+  if (const char* dir = std::getenv("FM_SEED_UNSYNCED")) {
+    app::SeedResult result;
+    std::string error;
+    const bool ok =
+        app::seed_home(fs::path(dir) / "share/fore-mentor/library",
+                       fs::path(dir) / "person/.local/share/fore-mentor", result, error);
+    std::cout << "seeded: " << (ok ? "yes" : "no: " + error) << "\n";
+    return;
+  }
+  seed();
+  write(library / "LESSON/LESSON2.FMR", "lesson 2, newer");
+  const fs::path log = root / "child.log";
+  const std::string command =
+      "FM_SEED_UNSYNCED=" + root.string() + " strace -f -qq -o /dev/null -e trace=fsync " +
+      "-e inject=fsync:error=EIO /proc/" + std::to_string(::getpid()) + "/exe " +
+      "--gtest_filter=LibrarySeed.EachFileIsSyncedBeforeItsRename > " + log.string() + " 2>&1";
+  if (std::system(("strace -qq -o /dev/null true 2> /dev/null")) != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  ASSERT_EQ(std::system(command.c_str()), 0) << read(log);
+  EXPECT_NE(read(log).find("seeded: no: cannot write " + (home / "LESSON/LESSON2.FMR").string() +
+                           ": Input/output error"),
+            std::string::npos)
+      << read(log);
+  EXPECT_EQ(read(home / "LESSON/LESSON2.FMR"), "lesson 2");
 }
 
 TEST_F(LibrarySeed, AnEmptyOrMissingLibraryIsAnError) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -664,6 +665,37 @@ TEST(PdfPaper, ASheetReadsSidewaysWhenItsPrintIsTallerThanWide) {
   EXPECT_FALSE(host::sheet_reads_sideways(sheet));
   ink(10, 100, 10, 100 + 72);  // now over two inches down
   EXPECT_TRUE(host::sheet_reads_sideways(sheet));
+}
+
+TEST(UprightSheet, ASidewaysSheetIsTurnedBackAtSquareDots) {
+  // 60 x 72 dots an inch: a sheet 6 dots across (0.1 inch) and 24 down (a third of an inch).
+  host::PrintedPage sheet;
+  sheet.paper = {6, 24, 60, 72};
+  sheet.dots.assign(6 * 24, 0);
+  auto set = [&](int x, int y) { sheet.dots[static_cast<std::size_t>(y) * 6 + x] = 1; };
+  for (int y = 0; y < 24; ++y) set(5, y);  // a line down the right edge: reads sideways
+  set(0, 0);                               // and a dot at the top left
+
+  const host::UprightSheet up = host::upright_sheet(sheet);
+  EXPECT_TRUE(up.turned);
+  EXPECT_EQ(up.dpi, 72);
+  // 24 dots down become 24 across; 6 dots at 60 an inch become 7 (7.2) at 72.
+  ASSERT_EQ(up.width, 24);
+  ASSERT_EQ(up.height, 7);
+  auto at = [&](int x, int y) { return up.dots[static_cast<std::size_t>(y) * up.width + x]; };
+  for (int x = 0; x < 24; ++x) EXPECT_EQ(at(x, 0), 1) << x;  // the right edge is the top
+  EXPECT_EQ(at(0, 6), 1);                                    // the top left is the bottom left
+  EXPECT_EQ(at(23, 6), 0);
+  EXPECT_EQ(at(5, 3), 0);
+
+  // A sheet that reads upright keeps its way up, its dots made square all the same.
+  std::fill(sheet.dots.begin(), sheet.dots.end(), 0);
+  set(0, 0);
+  set(5, 0);
+  const host::UprightSheet same = host::upright_sheet(sheet);
+  EXPECT_FALSE(same.turned);
+  EXPECT_EQ(same.width, 7);
+  EXPECT_EQ(same.height, 24);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -72,6 +73,8 @@ int run_tutorial(const Options& o, pc::Host& host,
 }
 
 }  // namespace
+
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int out_of_memory_end() {
   std::cerr << "fore-mentor: out of memory; the run ends here (printer.dat is left as it was)\n";

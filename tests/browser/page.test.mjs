@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { PNG } from 'pngjs';
 import {
   blobBytes, diskettes, expectShows, headlessRun, openPage, readPng, scratchDir,
-  serve, sharedBrowser, site, timeout, typeLine, waitForIdle,
+  serve, sharedBrowser, shotcheckDifference, site, timeout, typeLine, waitForIdle,
 } from './support.mjs';
 
 describe('the page', () => {
@@ -53,7 +53,7 @@ describe('the page', () => {
     await page.context().close();
   });
 
-  test('offers the screen as a PNG download', async () => {
+  test('offers the screen as a PNG download, 4:3 as the window saves it', async () => {
     const run = headlessRun('screenshot', ['DOWN', 'SHOT menu']);
     const page = await openPage(shared.browser, shared.server);
     await typeLine(page, 'DOWN');
@@ -62,9 +62,13 @@ describe('the page', () => {
     assert.match((await download).suggestedFilename(), /^fore-mentor-screenshot-001\.png$/);
     const url = await page.evaluate(() => window.foreMentor.screenshots[0].url);
     const shot = PNG.sync.read(await blobBytes(page, url));
-    const expected = readPng(join(run.shots, 'menu.png'));
-    assert.equal(`${shot.width} x ${shot.height}`, `${expected.width} x ${expected.height}`);
-    assert.ok(shot.data.equals(expected.data), 'the screenshot is the headless shot, pixel for pixel');
+    // The 640 x 400 text screen at twice its width, 4:3: what the window's scaler makes of the
+    // headless shot.
+    assert.equal(`${shot.width} x ${shot.height}`, '1280 x 960');
+    const picture = { width: shot.width, height: shot.height, data: shot.data,
+      placement: { x: 0, y: 0, width: shot.width, height: shot.height } };
+    const difference = shotcheckDifference(picture, join(run.shots, 'menu.png'), 'aspect', scratchDir('screenshot'));
+    assert.equal(difference, null, 'the screenshot is the headless shot as the window shows it');
     await page.context().close();
   });
 

@@ -88,9 +88,11 @@ export function sharedBrowser() {
 
 // ---- The site on a port of its own.
 
-export async function serve(root = site, under = '/') {
+// `plain`: as a server that sends no compressed files and no caching headers.
+export async function serve(root = site, under = '/', { plain = false } = {}) {
   const child = spawn(process.execPath,
-    [join(repository, 'src', 'host', 'browser', 'serve.mjs'), root, '--port', '0', '--under', under, '--stdin-ends'],
+    [join(repository, 'src', 'host', 'browser', 'serve.mjs'), root, '--port', '0', '--under', under, '--stdin-ends',
+      ...(plain ? ['--plain'] : [])],
     { stdio: ['pipe', 'pipe', 'inherit'] });
   const lines = createInterface({ input: child.stdout });
   const url = await new Promise((resolve, reject) => {

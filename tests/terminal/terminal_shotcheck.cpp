@@ -207,7 +207,7 @@ bool check_page(Check& k, const std::string& base, const std::string& font_file)
         continue;
       }
       if (want.code != ' ') ++text_cells;
-      const char32_t expected = render::cp437_to_unicode(want.code);
+      const char32_t expected = s.shown(want);
       if (c.character != expected)
         return k.fail(
             column, row,

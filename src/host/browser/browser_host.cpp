@@ -3,12 +3,16 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 #include <tuple>
 
+#include "host/printer/sheet_upright.h"
 #include "host/render/cp437.h"
+#include "host/scale/scale.h"
+#include "pc/diskette_swap.h"
 
 // The page's side, in JavaScript: the page script gives the module an object `fmPage` that
 // draws, waits and offers files (src/host/browser/page/fore-mentor-page.js).
@@ -28,8 +32,8 @@ EM_ASYNC_JS(void, js_yield, (), {
 EM_JS(void, js_screenshot, (const uint8_t* rgb, int width, int height), {
   Module.fmPage.screenshot(HEAPU8.slice(rgb, rgb + width * height * 3), width, height);
 });
-EM_JS(void, js_sheet, (const uint8_t* dots, int width, int height, double dpi_x, double dpi_y), {
-  Module.fmPage.sheet(HEAPU8.slice(dots, dots + width * height), width, height, dpi_x, dpi_y);
+EM_JS(void, js_sheet, (const uint8_t* dots, int width, int height, double dpi, int turned), {
+  Module.fmPage.sheet(HEAPU8.slice(dots, dots + width * height), width, height, dpi, turned !== 0);
 });
 EM_JS(void, js_job_done, (int pages), {
   Module.fmPage.jobDone(pages);
@@ -40,8 +44,11 @@ EM_JS(void, js_printing, (double bytes, int sheets), {
 EM_JS(void, js_notice, (const char* text), {
   Module.fmPage.notice(UTF8ToString(text));
 });
-EM_JS(void, js_settings_kept, (), {
-  Module.fmPage.settingsKept();
+EM_JS(void, js_settings_kept, (const char* text), {
+  Module.fmPage.settingsKept(UTF8ToString(text));
+});
+EM_JS(void, js_disk_prompt, (int waiting), {
+  Module.fmPage.diskPrompt(waiting !== 0);
 });
 EM_JS(void, js_ended, (int status), {
   Module.fmPage.ended(status);
@@ -173,7 +180,10 @@ void BrowserHost::carry_out(pc::Machine& m, const Input& in) {
   }
   switch (in.command) {
     case Command::screenshot: {
-      render::Image image = render::render_screen(m);
+      // In its true proportions, as the window's screenshot: 4:3 at the canvas's scale.
+      const render::Image screen = render::render_screen(m);
+      const int across = std::max(2, picture_.placement().width / std::max(1, screen.width));
+      const render::Image image = scale::picture_as_shown(screen, across);
       js_screenshot(image.pixels.data(), image.width, image.height);
       return;
     }
@@ -186,22 +196,16 @@ void BrowserHost::carry_out(pc::Machine& m, const Input& in) {
       js_notice(m.numlock() ? "NUM-LOCK on: the keypad types digits"
                             : "NUM-LOCK off: the keypad moves the cursor");
       return;
+    case Command::close:
+      m.request_close();
+      return;
   }
 }
 
 void BrowserHost::next_diskette(pc::Machine& m, int drive) {
-  const char letter = drive == 0 ? 'A' : 'B';
-  const pc::DisketteDrive& d = drive == 0 ? m.config().floppy_a : m.config().floppy_b;
-  if (d.diskettes.empty()) {
-    js_notice((std::string("No diskette drive ") + letter + ":").c_str());
-    return;
-  }
-  m.swap_diskette(drive);
-  std::filesystem::path folder = d.diskettes[d.inserted];
-  if (folder.filename().empty()) folder = folder.parent_path();
-  std::string text = std::string("Drive ") + letter + ": diskette " +
-                     std::to_string(d.inserted + 1) + " of " + std::to_string(d.diskettes.size()) +
-                     ", " + folder.filename().string();
+  // The page's notices are sentences: "Drive A: diskette 2 of 2, illus".
+  std::string text = pc::next_diskette(m, drive);
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   js_notice(text.c_str());
 }
 
@@ -238,6 +242,9 @@ void BrowserHost::pump(pc::Machine& m, pc::WaitKind why, std::chrono::millisecon
   auto now = std::chrono::steady_clock::now();
   if (budget.count() > 0 || now - last_present_ >= busy_frame) present(m);
   deliver(m);
+  // On the way out after a close request the program runs to its end at once: the page may be
+  // being unloaded, and gives no further turns.
+  if (m.close_requested()) return;
   if (printed_bytes_ != reported_bytes_ && now - last_report_ >= print_report) report_printing();
   if (budget.count() == 0) {
     if (now - last_yield_ < busy_turn) return;
@@ -251,6 +258,7 @@ void BrowserHost::pump(pc::Machine& m, pc::WaitKind why, std::chrono::millisecon
     if (!settings_checked_) {
       settings_checked_ = true;
       keep_settings();
+      report_disk_prompt(m);
     }
     if (printed_bytes_ != reported_bytes_) report_printing();
   }
@@ -277,13 +285,20 @@ void BrowserHost::keep_settings() {
   out << *text;
   if (!out.flush()) return;
   kept_settings_text_ = *text;
-  js_settings_kept();
+  js_settings_kept(text->c_str());
 }
 
-void BrowserHost::sheet(const std::vector<uint8_t>& dots, int width, int height, double dpi_x,
-                        double dpi_y) {
+void BrowserHost::report_disk_prompt(const pc::Machine& m) {
+  const bool prompt = m.diskette_lookup_failed();
+  if (prompt == disk_prompt_) return;
+  disk_prompt_ = prompt;
+  js_disk_prompt(prompt ? 1 : 0);
+}
+
+void BrowserHost::sheet(const host::PrintedPage& page) {
   ++sheets_;
-  js_sheet(dots.data(), width, height, dpi_x, dpi_y);
+  const host::UprightSheet up = host::upright_sheet(page);
+  js_sheet(up.dots.data(), up.width, up.height, up.dpi, up.turned ? 1 : 0);
   report_printing();
 }
 

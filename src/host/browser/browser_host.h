@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/keys/pc_keys.h"
+#include "host/printer/printer_sheets.h"
 #include "host/render/render.h"
 #include "host/scale/scale.h"
 #include "host/scale/scaled_picture.h"
@@ -35,6 +36,9 @@ enum class Command {
   next_diskette_a = 2,
   next_diskette_b = 3,
   toggle_numlock = 4,
+  // The page is going away or hidden: the program leaves in its own order, saving its
+  // settings, without giving the browser a turn on the way (a page being unloaded gets none).
+  close = 5,
 };
 
 class BrowserHost : public pc::Host {
@@ -59,8 +63,9 @@ class BrowserHost : public pc::Host {
   // Keeps the settings file in the browser's storage when the program wrote a new one.
   void keep_settings();
 
-  // Printed sheets and jobs, handed to the page as they come out of the virtual printer.
-  void sheet(const std::vector<uint8_t>& dots, int width, int height, double dpi_x, double dpi_y);
+  // Printed sheets and jobs, handed to the page as they come out of the virtual printer: each
+  // sheet upright and at square dots, as it is read.
+  void sheet(const host::PrintedPage& page);
   void job_done(int pages);
   // A line for the person at the page (a print job that failed).
   void notice(const std::string& text);
@@ -86,6 +91,8 @@ class BrowserHost : public pc::Host {
   // Sends what changed of the scaled picture to the canvas.
   void show(const scale::ScaledPicture::Change& change);
   void report_printing();
+  // Tells the page whether the key the program waits for answers a disk prompt.
+  void report_disk_prompt(const pc::Machine& m);
 
   PageOptions options_;
   std::deque<Input> queue_;
@@ -102,6 +109,7 @@ class BrowserHost : public pc::Host {
 
   uint64_t printed_bytes_ = 0, reported_bytes_ = 0;
   int sheets_ = 0;
+  bool disk_prompt_ = false;
 
   std::chrono::steady_clock::time_point last_present_{};
   std::chrono::steady_clock::time_point last_yield_{};

@@ -46,9 +46,7 @@ int main(int argc, char** argv) {
   browser::set_page_host(&host);
   // Printed sheets go to the page, which offers them as PNG files and to the print dialog.
   host::PrinterSheets printer;
-  printer.on_sheet = [&host](const host::PrintedPage& p) {
-    host.sheet(p.dots, p.paper.width, p.paper.height, p.paper.dpi_x, p.paper.dpi_y);
-  };
+  printer.on_sheet = [&host](const host::PrintedPage& p) { host.sheet(p); };
   printer.on_job_end = [&host](const host::JobEnd& end) {
     if (!end.failure.empty()) host.notice("Printing failed: " + end.failure);
     if (end.had_job) host.job_done(end.sheets);

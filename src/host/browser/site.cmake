@@ -27,21 +27,47 @@ target_link_options(
   -sALLOW_MEMORY_GROWTH=1
   # The functions the page calls (page_calls.cpp); naming them links them in.
   -sEXPORTED_FUNCTIONS=_main,_fm_page_text_buffer,_fm_page_key,_fm_page_character,_fm_page_command,_fm_page_resize,_fm_page_screen_text,_fm_page_key_help
-  -sEXPORTED_RUNTIME_METHODS=stringToUTF8,UTF8ToString,FS,addRunDependency,removeRunDependency
-  -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=stringToUTF8,UTF8ToString,FS
   "SHELL:--preload-file ${FM_NATIVE_BUILD}/home@/fm/home"
   "SHELL:--preload-file ${FM_NATIVE_BUILD}/diskettes@/fm/diskettes")
 
-add_custom_command(TARGET fore-mentor-web POST_BUILD
-                   COMMAND ${CMAKE_COMMAND} -DSITE=${FM_SITE} -P ${FM_SRC}/host/browser/site-manifest.cmake)
-
 # The page itself.
-set(page_files index.html fore-mentor-page.js fore-mentor-page.css)
-set(page_outputs)
+set(page_files index.html fore-mentor-page.css fore-mentor.webmanifest fore-mentor-page.js
+               page-ui.js page-settings.js page-keys.js page-prints.js page-offline.js)
+set(site_files)
 foreach(file ${page_files})
   add_custom_command(OUTPUT ${FM_SITE}/${file}
                      COMMAND ${CMAKE_COMMAND} -E copy ${page_dir}/${file} ${FM_SITE}/${file}
                      DEPENDS ${page_dir}/${file})
-  list(APPEND page_outputs ${FM_SITE}/${file})
+  list(APPEND site_files ${FM_SITE}/${file})
 endforeach()
-add_custom_target(site ALL DEPENDS ${page_outputs} fore-mentor-web)
+
+# The icons of the desktop's icon set (the flag on the green of the title art), at the sizes
+# web apps and browsers ask for.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+set(icon_svg ${FM_SITE}/fore-mentor-icon.svg)
+set(title_svg ${CMAKE_SOURCE_DIR}/content/art/title.svg)
+add_custom_command(
+  OUTPUT ${icon_svg}
+  COMMAND ${CMAKE_COMMAND} -DTITLE=${title_svg} "-DVIEW=1170 690 300" -DOUT=${icon_svg}
+          -P ${CMAKE_SOURCE_DIR}/packaging/icon.cmake
+  DEPENDS ${title_svg} ${CMAKE_SOURCE_DIR}/packaging/icon.cmake)
+list(APPEND site_files ${icon_svg})
+foreach(size 32 180 192 512)
+  set(png ${FM_SITE}/fore-mentor-icon-${size}.png)
+  add_custom_command(OUTPUT ${png}
+                     COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${icon_svg}
+                     DEPENDS ${icon_svg})
+  list(APPEND site_files ${png})
+endforeach()
+
+# Once every file is there: the version, the service worker, the favicon, the compressed files
+# (site-finish.mjs), on the Node.js that runs emscripten.
+find_program(FM_NODE NAMES node nodejs REQUIRED)
+set(finish ${FM_SRC}/host/browser/site-finish.mjs)
+set(worker ${FM_SRC}/host/browser/service-worker.js)
+add_custom_command(OUTPUT ${FM_SITE}/fore-mentor-sw.js ${FM_SITE}/fore-mentor-files.json
+                   COMMAND ${FM_NODE} ${finish} ${FM_SITE} ${worker}
+                   DEPENDS fore-mentor-web ${site_files} ${finish} ${worker}
+                   COMMENT "The site's version, service worker and compressed files")
+add_custom_target(site ALL DEPENDS ${FM_SITE}/fore-mentor-sw.js)

@@ -45,6 +45,9 @@ struct CellScreen {
            picture_ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                        static_cast<std::size_t>(x)];
   }
+  // The character a cell shows: a text screen's in code page 437, a page's in the program's
+  // font, whose symbols stand at the control codes.
+  char32_t shown(const Cell& c) const;
   // A row's characters as UTF-8, picture cells as spaces.
   std::string row_text(int row) const;
 };

@@ -36,6 +36,7 @@ constexpr KeyHelp browser[] = {
     {"Key bar", "on a touch screen, the keys the program reads; Type raises the keyboard"},
     {"Swipe left, right", "on the screen: Right and Left, a lesson's next page and the one before"},
     {"NUM-LOCK", "the program's NUM-LOCK, for the keypad"},
+    {"Tab, Shift+Tab", "move between the screen and the page's buttons (the program reads no Tab)"},
 };
 
 // Terminals send no NUM-LOCK key, and many no Ctrl+F4: these have Ctrl letters the program

@@ -53,44 +53,6 @@ PdfPaper pdf_paper_for_locale(const char* lc_all, const char* lc_paper, const ch
   return PdfPaper::a4;
 }
 
-namespace {
-
-// Where the dots of a sheet are, in dots; empty (right < left) on a blank sheet.
-struct InkBox {
-  int left = 0, top = 0, right = -1, bottom = -1;
-  bool empty() const { return right < left; }
-};
-
-InkBox ink_box(const PrintedPage& sheet) {
-  const PaperGeometry& p = sheet.paper;
-  InkBox box{p.width, p.height, -1, -1};
-  for (int y = 0; y < p.height; ++y) {
-    const uint8_t* row = sheet.dots.data() + static_cast<std::size_t>(y) * p.width;
-    const uint8_t* end = row + p.width;
-    const uint8_t* first = std::find(row, end, uint8_t{1});
-    if (first == end) continue;
-    const uint8_t* last =
-        std::find(std::reverse_iterator(end), std::reverse_iterator(row), uint8_t{1}).base() - 1;
-    box.left = std::min(box.left, static_cast<int>(first - row));
-    box.right = std::max(box.right, static_cast<int>(last - row));
-    box.top = std::min(box.top, y);
-    box.bottom = std::max(box.bottom, y);
-  }
-  if (box.right < 0) return {};
-  return box;
-}
-
-bool reads_sideways(const InkBox& box, const PaperGeometry& p) {
-  return !box.empty() &&
-         (box.bottom - box.top + 1) / p.dpi_y > (box.right - box.left + 1) / p.dpi_x;
-}
-
-}  // namespace
-
-bool sheet_reads_sideways(const PrintedPage& sheet) {
-  return reads_sideways(ink_box(sheet), sheet.paper);
-}
-
 cairo_status_t pdf_draw_sheet(cairo_surface_t* pdf, cairo_surface_t* mask,
                               const PrintedPage& sheet, PdfPaper paper) {
   const PaperGeometry& p = sheet.paper;

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string_view>
 
+#include "host/printer/sheet_upright.h"
 #include "host/printer/virtual_printer.h"
 
 #include <cairo.h>
@@ -18,9 +19,6 @@ std::optional<PdfPaper> pdf_paper_named(std::string_view name);  // "letter", "a
 // every locale category): Letter in the countries that use it, A4 elsewhere; Letter, the
 // printer's own paper, for the C locale or none at all.
 PdfPaper pdf_paper_for_locale(const char* lc_all, const char* lc_paper, const char* lang);
-
-// Whether the print on a sheet reads sideways: what is printed is taller than it is wide.
-bool sheet_reads_sideways(const PrintedPage& sheet);
 
 // Adds the sheet to the PDF as a page of `paper`, landscape for a sheet that reads sideways
 // (turned a quarter turn back, its right edge at the top): the print in the middle of the page,

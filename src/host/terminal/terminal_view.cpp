@@ -161,7 +161,7 @@ TermCell TerminalView::page_cell(const cells::CellScreen& s, int column, int row
     // Inverted text (emphasis, a key name) is reverse video, as a terminal says it.
     Style style = colours_style(ink, s.paper, depth_);
     if (c.inverse) style.reverse = !style.reverse;
-    return {render::cp437_to_unicode(c.code), style};
+    return {s.shown(c), style};
   }
   const MosaicCell& mc = (*mosaic_cells_)[static_cast<std::size_t>(row * s.columns + column)];
   if (mc.foreground_ink == mc.background_ink) {

@@ -14,6 +14,7 @@
 #include "host/window/desktop.h"
 #include "host/window/keys.h"
 #include "host/window/overlay.h"
+#include "pc/diskette_swap.h"
 
 namespace window {
 namespace {
@@ -40,12 +41,6 @@ std::pair<int, int> first_size() {
   return {k * 320, k * 240};
 }
 
-// A diskette's folder name, also when it was given with a slash at its end.
-std::string folder_name(std::filesystem::path folder) {
-  if (folder.filename().empty()) folder = folder.parent_path();
-  return folder.filename().string();
-}
-
 // The diskettes in the drives, as the title shows them: "A: 1 of 2 (lesson)".
 std::string diskette_state(const pc::Machine& m) {
   std::string out;
@@ -55,7 +50,7 @@ std::string diskette_state(const pc::Machine& m) {
     if (d.diskettes.empty()) continue;
     out += std::string(out.empty() ? "" : ", ") + static_cast<char>('A' + drive) + ": " +
            std::to_string(d.inserted + 1) + " of " + std::to_string(d.diskettes.size()) + " (" +
-           folder_name(d.diskettes[d.inserted]) + ")";
+           pc::diskette_name(d.diskettes[d.inserted]) + ")";
   }
   return out;
 }
@@ -505,16 +500,7 @@ void WindowHost::screenshot(const pc::Machine& m) {
 }
 
 void WindowHost::next_diskette(pc::Machine& m, int drive) {
-  const char letter = drive == 0 ? 'A' : 'B';
-  const pc::DisketteDrive& d = drive == 0 ? m.config().floppy_a : m.config().floppy_b;
-  if (d.diskettes.empty()) {
-    passing_notice(std::string("no diskette drive ") + letter + ":");
-  } else {
-    m.swap_diskette(drive);
-    passing_notice(std::string("drive ") + letter + ": diskette " + std::to_string(d.inserted + 1) +
-                   " of " + std::to_string(d.diskettes.size()) + ", " +
-                   folder_name(d.diskettes[d.inserted]));
-  }
+  passing_notice(pc::next_diskette(m, drive));
   refresh(m, pc::WaitKind::key_poll);
   draw();
 }
