@@ -29,6 +29,7 @@
 #include "tools/fmrtool/authoring.h"
 #include "tools/fmrtool/commands.h"
 #include "tools/fmrtool/lint.h"
+#include "tools/fmrtool/preview.h"
 #include "tools/fmrtool/source_form.h"
 #include "tools/fmrtool/tool_status.h"
 
@@ -406,6 +407,7 @@ int main(int argc, char** argv) {
   if (command == "new") return fmrtool::command_new(args);
   if (command == "add") return fmrtool::command_add(args);
   if (command == "remove") return fmrtool::command_remove(args);
+  if (command == "preview") return fmrtool::command_preview(args);
   if (command == "lint" && !args.empty() && fs::path(args[0]).extension() == ".fms")
     return fmrtool::command_lint_source(args);
   if (command == "lint" && (args.size() == 1 || (args.size() == 3 && args[1] == "--sources"))) {
