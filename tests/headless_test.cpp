@@ -565,4 +565,35 @@ TEST(Program, AFileSizeLimitFailsThePrintAndTheRunGoesOn) {
   }
 }
 
+// Names given on the command line may hold escape sequences: what the program says about them on
+// standard error holds no control character but its line ends.
+TEST(Program, MessagesNeverSendTheTerminalAControlCharacter) {
+  if (!fs::exists(program)) GTEST_SKIP() << "fore-mentor is not built";
+  test_support::TempDir dir;
+  const std::string hostile = (dir.path() /
+                               "x\x1b]0;retitled\x07\x9b"
+                               "2J")
+                                  .string();
+  const fs::path err = dir.path() / "err.txt";
+  PrintingRun run(dir.path());
+  const std::vector<std::vector<std::string>> runs = {
+      {program.string(), "--data", hostile},
+      {program.string(), "--ui", "headless", "--data", run.home.string(), "--script", hostile,
+       "--out", run.out.string()},
+      run.args({"--print-to", hostile + "/\x1b[2J"}),  // a print that fails, naming the folder
+  };
+  std::ofstream(hostile) << "not a folder";
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[2]);
+    run_in_child(args, 0, err);
+    const std::string said = file_text(err);
+    EXPECT_NE(said.find("retitled"), std::string::npos) << said;  // the name is said
+    for (char c : said) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE((byte >= 0x20 && byte != 0x7F && byte < 0x80) || c == '\n')
+          << "byte " << int(byte) << " in: " << said;
+    }
+  }
+}
+
 }  // namespace

@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "host/render/render.h"
+#include "host/scale/scale.h"
 #include "host/shot/shot.h"
 #include "host/window/keys.h"
 #include "host/window/mouse_keys.h"
 #include "host/window/overlay.h"
-#include "host/scale/scale.h"
 #include "host/window/window_host.h"
 #include "pc/bios.h"
 #include "pc/console.h"
@@ -53,7 +53,7 @@ TEST(WindowPlacement, FitsEachScreenAsTheModeSays) {
   };
   for (const auto& c : cases) {
     Placement p = scale::place_picture(c.picture_width, c.picture_height, c.area_width,
-                                        c.area_height, c.mode);
+                                       c.area_height, c.mode);
     EXPECT_EQ(p, c.expected) << c.picture_width << "x" << c.picture_height << " in " << c.area_width
                              << "x" << c.area_height << " mode " << static_cast<int>(c.mode)
                              << ": got " << p.x << "," << p.y << " " << p.width << "x" << p.height;
@@ -141,7 +141,7 @@ TEST(WindowScaler, RowsReachedCoverEveryOutputRowThatReadsTheSourceRows) {
   scale::Scaler s(640, 200, 1066, 800);  // 4 rows down per source row
   EXPECT_EQ(s.rows_reached(0, 1), (std::pair{0, 4}));
   EXPECT_EQ(s.rows_reached(10, 12), (std::pair{40, 48}));
-  scale::Scaler t(640, 400, 960, 720);                // 1.8
+  scale::Scaler t(640, 400, 960, 720);                 // 1.8
   EXPECT_EQ(t.rows_reached(1, 2), (std::pair{1, 4}));  // rows 1..3 read source row 1
   EXPECT_EQ(t.rows_reached(5, 5), (std::pair{0, 0}));
   EXPECT_EQ(t.rows_reached(399, 400), (std::pair{718, 720}));
@@ -262,14 +262,16 @@ struct WindowRun {
   pc::MachineScope scope{machine};
   std::unique_ptr<window::WindowHost> host;
 
-  static pc::MachineConfig config(const std::filesystem::path& home) {
+  static pc::MachineConfig config(const std::filesystem::path& home, const std::string& first) {
     pc::MachineConfig c;
-    std::filesystem::create_directories(home / "a1");
+    std::filesystem::create_directories(home / first);
     std::filesystem::create_directories(home / "a2");
-    c.floppy_a.diskettes = {home / "a1", home / "a2"};
+    c.floppy_a.diskettes = {home / first, home / "a2"};
     return c;
   }
-  explicit WindowRun(window::WindowOptions o = {}) : machine(config(home.path())) {
+  // `first`: the folder of the first diskette in drive A:.
+  explicit WindowRun(window::WindowOptions o = {}, const std::string& first = "a1")
+      : machine(config(home.path(), first)) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     o.width = 960;
     o.height = 720;
@@ -369,6 +371,16 @@ TEST(Window, KeypadFollowsTheProgramsNumLockAndIsNotTypedTwice) {
   w.key(SDL_SCANCODE_KP_2);
   EXPECT_EQ(w.keys(), (std::vector<int>{0, 80}));
   EXPECT_FALSE(w.machine.numlock());
+}
+
+// A diskette folder's name may hold any character: the title shows control characters as "?".
+TEST(Window, TheTitleShowsNoControlCharacter) {
+  WindowRun w({}, "a1\x1b]0;retitled\x07\xc2\x9b");
+  SKIP_WITHOUT_OFFSCREEN(w);
+  w.pump();
+  EXPECT_EQ(w.host->title(),
+            "Fore Mentor - A: 1 of 2 (a1?]0;retitled?"
+            "?)");
 }
 
 TEST(Window, HostKeysAreNotPassedOn) {

@@ -31,7 +31,7 @@ std::string exec_host_program(const std::string& name, char** argv) {
 
 std::optional<Options> host_program_options(int argc, char** argv, const char* ui,
                                             const char* program) {
-  ignore_file_size_signal();  // when started by hand, as fore-mentor does
+  prepare_process();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = parse_options(args, error);

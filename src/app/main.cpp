@@ -36,7 +36,7 @@ int run_headless(app::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-  app::ignore_file_size_signal();  // the host programs started in its place too
+  app::prepare_process();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = app::parse_options(args, error);

@@ -11,6 +11,7 @@
 #include "host/keys/pc_keys.h"
 #include "host/render/cp437.h"
 #include "host/shot/shot.h"
+#include "host/text/printable.h"
 #include "host/window/desktop.h"
 #include "host/window/keys.h"
 #include "host/window/overlay.h"
@@ -254,8 +255,9 @@ void WindowHost::refresh(const pc::Machine& m, pc::WaitKind why) {
   }
   if (notice_shown() != before) draw();
   const std::string disks = diskette_state(m);
+  // A diskette folder's name may hold any character.
   const std::string title =
-      disks.empty() ? program_name : program_name + std::string(" - ") + disks;
+      host::printable(disks.empty() ? program_name : program_name + std::string(" - ") + disks);
   if (title != title_) {
     title_ = title;
     SDL_SetWindowTitle(window_, title_.c_str());
