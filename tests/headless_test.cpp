@@ -481,16 +481,18 @@ TEST(Program, PrintsThatWouldLeaveTheHomeAreRefusedWithAMessage) {
   if (!fs::exists(program)) GTEST_SKIP() << "fore-mentor is not built";
   test_support::TempDir dir;
   PrintingRun run(dir.path());
-  fs::create_directories(dir.path() / "outside");
-  std::ofstream(dir.path() / "outside" / "CANARY.TXT") << "canary";
-  fs::create_symlink(dir.path() / "outside", run.home / "prints");
-  const auto outside = folder_state(dir.path() / "outside");
+  // Outside: a sibling of the home whose name begins with the home's.
+  const fs::path sibling = dir.path() / "homeward";
+  fs::create_directories(sibling);
+  std::ofstream(sibling / "CANARY.TXT") << "canary";
+  fs::create_symlink(sibling, run.home / "prints");
+  const auto outside = folder_state(sibling);
   const fs::path err = dir.path() / "err.txt";
   EXPECT_EQ(run_in_child(run.args(), 0, err), 3);
   const std::string said = file_text(err);
   EXPECT_NE(said.find("fore-mentor: printing failed: "), std::string::npos) << said;
   EXPECT_NE(said.find("leads outside the home folder"), std::string::npos) << said;
-  EXPECT_EQ(folder_state(dir.path() / "outside"), outside);
+  EXPECT_EQ(folder_state(sibling), outside);
 }
 
 // A print onto a full disk (a small tmpfs of its own, where one can be mounted): the run says

@@ -480,13 +480,16 @@ TEST(Window, ScreenshotsNeverLeadOutOfTheHome) {
        "screenshot-002.png"},
   };
   for (const auto& c : cases) {
-    test_support::TempDir outside;
-    {
-      std::ofstream canary(outside.path() / "canary");
-      canary << "untouched";
-    }
     WindowRun w;
     SKIP_WITHOUT_OFFSCREEN(w);
+    // Outside: a sibling of the home whose name begins with the home's.
+    struct Sibling {
+      std::filesystem::path p;
+      ~Sibling() { std::filesystem::remove_all(p); }
+      const std::filesystem::path& path() const { return p; }
+    } outside{w.home.path().string() + "ward"};
+    std::filesystem::create_directories(outside.path());
+    std::ofstream(outside.path() / "canary") << "untouched";
     const auto link = w.home.path() / c.link;
     std::filesystem::create_directories(link.parent_path());
     std::filesystem::create_symlink(outside.path() / c.target, link);
@@ -546,6 +549,8 @@ TEST(Window, MouseKeysMoveByLongStrokesAndTheWheelAndClickOnAStillPicture) {
   window::WindowOptions o;
   o.mouse_keys = true;
   o.click_settle = std::chrono::milliseconds(150);
+  std::chrono::steady_clock::time_point now{std::chrono::seconds(100)};
+  o.input_clock = [&now] { return now; };
   WindowRun w(o);
   SKIP_WITHOUT_OFFSCREEN(w);
   w.pump();  // the first picture
@@ -563,7 +568,10 @@ TEST(Window, MouseKeysMoveByLongStrokesAndTheWheelAndClickOnAStillPicture) {
   w.wheel(-2);
   w.wheel(1);
   EXPECT_EQ(w.keys(), (std::vector<int>{0, 80, 0, 80, 0, 72}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  now += std::chrono::milliseconds(149);
+  w.button(SDL_BUTTON_LEFT);  // not quite still long enough
+  EXPECT_TRUE(w.keys().empty());
+  now += std::chrono::milliseconds(1);
   w.button(SDL_BUTTON_LEFT);
   w.button(SDL_BUTTON_RIGHT);  // the RETURN before it has not been read yet: nothing
   EXPECT_EQ(w.keys(), (std::vector<int>{13}));
@@ -574,6 +582,28 @@ TEST(Window, MouseKeysMoveByLongStrokesAndTheWheelAndClickOnAStillPicture) {
   w.pump();
   w.button(SDL_BUTTON_LEFT);
   EXPECT_TRUE(w.keys().empty());
+}
+
+// The click that brings the window to the front is not a RETURN on what is highlighted; one a
+// moment later is.
+TEST(Window, TheClickThatBringsTheWindowToTheFrontTypesNothing) {
+  window::WindowOptions o;
+  o.mouse_keys = true;
+  std::chrono::steady_clock::time_point now{std::chrono::seconds(100)};
+  o.input_clock = [&now] { return now; };
+  WindowRun w(o);
+  SKIP_WITHOUT_OFFSCREEN(w);
+  w.pump();
+  now += std::chrono::seconds(5);  // the picture has stood still long enough
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&e);
+  w.button(SDL_BUTTON_LEFT);
+  EXPECT_TRUE(w.keys().empty());
+  now += std::chrono::milliseconds(300);
+  w.button(SDL_BUTTON_LEFT);
+  EXPECT_EQ(w.keys(), std::vector<int>{13});
 }
 
 TEST(Window, MouseOffTypesNothing) {

@@ -198,7 +198,7 @@ void WindowHost::present(const pc::Machine& m) {
   last_present_ = std::chrono::steady_clock::now();
   auto change = picture_.update(m);
   if (!change) return;
-  picture_changed_ = last_present_;
+  picture_changed_ = input_now();
   show(*change);
   layout();  // the drawable's size as it is now: the first picture, or a change no event told of
   draw();
@@ -297,7 +297,7 @@ void WindowHost::handle(pc::Machine& m, const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          focus_gained_ = std::chrono::steady_clock::now();
+          focus_gained_ = input_now();
           break;
         case SDL_WINDOWEVENT_ENTER:
           // The first movement over the window is measured from wherever the pointer was
@@ -397,20 +397,24 @@ void WindowHost::text_input(pc::Machine& m, const char* text) {
   }
 }
 
+std::chrono::steady_clock::time_point WindowHost::input_now() const {
+  return options_.input_clock ? options_.input_clock() : std::chrono::steady_clock::now();
+}
+
 void WindowHost::mouse_motion(pc::Machine& m, int dx, int dy) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   mouse_.set_step(h / mouse_steps_per_height);
-  for (MouseKey k : mouse_.move(dx, dy, std::chrono::steady_clock::now())) {
+  for (MouseKey k : mouse_.move(dx, dy, input_now())) {
     static constexpr uint8_t scan[] = {72, 80, 75, 77};  // up, down, left, right
     type(m, 0, scan[static_cast<int>(k)]);
-    last_mouse_key_ = std::chrono::steady_clock::now();
+    last_mouse_key_ = input_now();
   }
 }
 
 void WindowHost::mouse_button(pc::Machine& m, const SDL_MouseButtonEvent& e) {
   if (e.which == SDL_TOUCH_MOUSEID) return;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = input_now();
   if (now - focus_gained_ < focus_click) return;
   if (keys_shown_) {  // a click closes the list of keys, as a key does
     keys_shown_ = false;
@@ -430,7 +434,7 @@ void WindowHost::mouse_button(pc::Machine& m, const SDL_MouseButtonEvent& e) {
 void WindowHost::mouse_wheel(pc::Machine& m, const SDL_MouseWheelEvent& e) {
   if (!options_.mouse_keys || e.which == SDL_TOUCH_MOUSEID) return;
   int notches = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
-  if (notches != 0) last_mouse_key_ = std::chrono::steady_clock::now();
+  if (notches != 0) last_mouse_key_ = input_now();
   for (; notches > 0; --notches) type(m, 0, 72);  // away from the user: Up
   for (; notches < 0; ++notches) type(m, 0, 80);  // towards: Down
 }

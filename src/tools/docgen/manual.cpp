@@ -89,7 +89,7 @@ std::string title(const char* name, const char* section, const char* manual, con
 
 std::string fore_mentor_page(const PageInfo& info) {
   std::string out = ".\\\" Made by fm-docgen from the lists --help is made from: do not edit.\n";
-  out += title("FORE\\-MENTOR", "6", "Games", info);
+  out += title("FORE\\-MENTOR", "1", "User Commands", info);
   out += ".SH NAME\nfore\\-mentor \\- an interactive golf\\-instruction tutorial\n";
   out += ".SH SYNOPSIS\n" + synopsis("fore-mentor [options]") + "\n.br\n" +
          synopsis("fore-mentor --ui headless --script FILE --out DIR [options]") + "\n";
@@ -163,7 +163,10 @@ std::string fmrtool_page(const PageInfo& info) {
              "fmrtool reads and writes the FMR documents of Fore Mentor's lesson library "
              "(lessons, illustrations, the title page, overlays): it compiles them from their "
              "plain-text source form and back, shows what they hold, draws their pages and "
-             "checks a whole library. The source form is described in fmr-source.md in the "
+             "checks a whole library; and it is how you write lessons of your own: new makes "
+             "one to start from, preview shows it as you edit it, add puts it into your home "
+             "beside the bundled lessons. The source form is described in fmr-source.md, "
+             "writing a lesson from the start to the menus in authoring.md, both in the "
              "package's documentation folder.") +
          "\n";
   out += ".SH COMMANDS\n" + tagged(fmrtool_commands(), true, "");
@@ -178,7 +181,7 @@ std::string fmrtool_page(const PageInfo& info) {
              "library's, found as share/fore-mentor/library beside the bin/ folder fmrtool is "
              "in.") +
          "\n";
-  out += ".SH \"SEE ALSO\"\n.BR fore\\-mentor (6)\n";
+  out += ".SH \"SEE ALSO\"\n.BR fore\\-mentor (1)\n";
   return out;
 }
 
