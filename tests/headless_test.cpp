@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -346,8 +348,20 @@ TEST(Headless, CommandLineErrorsExitWithStatus2) {
       run_program("--ui headless --data " + d + " --script " + d + "/bad.txt --out " + d, err), 2);
   EXPECT_NE(err.find(":2:"), std::string::npos) << err;
   EXPECT_NE(err.find("PRESS X"), std::string::npos) << err;
-  EXPECT_EQ(
-      run_program("--ui headless --data " + d + " --script " + d + "/none.txt --out " + d, err), 2);
+  // A script that cannot be read, whatever the reason, is refused alike, never run as empty.
+  namespace fs = std::filesystem;
+  fs::create_directories(dir.path() / "folder.txt");
+  std::ofstream(dir.path() / "locked.txt") << "RETURN\n";
+  fs::permissions(dir.path() / "locked.txt", fs::perms::none);
+  const bool root = ::geteuid() == 0;  // who reads every file
+  for (const char* script : {"none.txt", "folder.txt", "locked.txt"}) {
+    if (root && std::string(script) == "locked.txt") continue;
+    SCOPED_TRACE(script);
+    const std::string path = d + "/" + script;
+    EXPECT_EQ(run_program("--ui headless --data " + d + " --script " + path + " --out " + d, err),
+              2);
+    EXPECT_EQ(err.rfind("fore-mentor: cannot read the script " + path + ": ", 0), 0u) << err;
+  }
   EXPECT_EQ(run_program("--frobnicate", err), 2);
   EXPECT_NE(err.find("--frobnicate"), std::string::npos) << err;
   EXPECT_EQ(run_program("--data " + d + " --adapter x", err), 2);
@@ -467,16 +481,18 @@ TEST(Program, PrintsThatWouldLeaveTheHomeAreRefusedWithAMessage) {
   if (!fs::exists(program)) GTEST_SKIP() << "fore-mentor is not built";
   test_support::TempDir dir;
   PrintingRun run(dir.path());
-  fs::create_directories(dir.path() / "outside");
-  std::ofstream(dir.path() / "outside" / "CANARY.TXT") << "canary";
-  fs::create_symlink(dir.path() / "outside", run.home / "prints");
-  const auto outside = folder_state(dir.path() / "outside");
+  // Outside: a sibling of the home whose name begins with the home's.
+  const fs::path sibling = dir.path() / "homeward";
+  fs::create_directories(sibling);
+  std::ofstream(sibling / "CANARY.TXT") << "canary";
+  fs::create_symlink(sibling, run.home / "prints");
+  const auto outside = folder_state(sibling);
   const fs::path err = dir.path() / "err.txt";
   EXPECT_EQ(run_in_child(run.args(), 0, err), 3);
   const std::string said = file_text(err);
   EXPECT_NE(said.find("fore-mentor: printing failed: "), std::string::npos) << said;
   EXPECT_NE(said.find("leads outside the home folder"), std::string::npos) << said;
-  EXPECT_EQ(folder_state(dir.path() / "outside"), outside);
+  EXPECT_EQ(folder_state(sibling), outside);
 }
 
 // A print onto a full disk (a small tmpfs of its own, where one can be mounted): the run says
@@ -519,6 +535,67 @@ TEST(Program, APrintOntoAFullDiskSaysItFailedAndLeavesNoPartialFile) {
   const std::string said = file_text(err);
   EXPECT_NE(said.find("fore-mentor: printing failed: cannot write "), std::string::npos) << said;
   EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+}
+
+// A file-size limit met while printing fails the print as a full disk does: the run goes on to
+// its end, says the print failed and why, and leaves no file that is not whole.
+TEST(Program, AFileSizeLimitFailsThePrintAndTheRunGoesOn) {
+  if (!fs::exists(program)) GTEST_SKIP() << "fore-mentor is not built";
+  test_support::TempDir dir;
+  PrintingRun run(dir.path());
+  const fs::path prints = dir.path() / "prints", err = dir.path() / "err.txt";
+  const auto args = run.args({"--print-to", prints.string()});
+  const auto end = test_support::in_child([&] {
+    std::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it
+    const rlimit small{64 * 1024, 64 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 77;
+    return run_in_child(args, 0, err);
+  });
+  if (end.exited && end.status == 77) GTEST_SKIP() << "no file-size limit can be set here";
+  ASSERT_TRUE(end.exited) << "ended by signal " << end.status;
+  const std::string said = file_text(err);
+  EXPECT_EQ(end.status, 3) << said;
+  EXPECT_NE(said.find("fore-mentor: printing failed: cannot write "), std::string::npos) << said;
+  EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+  EXPECT_TRUE(fs::exists(run.out / "end.txt"));  // the run went on to the script's end
+  const std::string iend("IEND\xAE\x42\x60\x82", 8);
+  for (const auto& e : fs::directory_iterator(prints)) {
+    const std::string bytes = file_text(e.path());
+    EXPECT_TRUE(e.path().extension() == ".png" && bytes.size() > iend.size() &&
+                bytes.compare(bytes.size() - iend.size(), iend.size(), iend) == 0)
+        << e.path() << " is not whole";
+  }
+}
+
+// Names given on the command line may hold escape sequences: what the program says about them on
+// standard error holds no control character but its line ends.
+TEST(Program, MessagesNeverSendTheTerminalAControlCharacter) {
+  if (!fs::exists(program)) GTEST_SKIP() << "fore-mentor is not built";
+  test_support::TempDir dir;
+  const std::string hostile = (dir.path() /
+                               "x\x1b]0;retitled\x07\x9b"
+                               "2J")
+                                  .string();
+  const fs::path err = dir.path() / "err.txt";
+  PrintingRun run(dir.path());
+  const std::vector<std::vector<std::string>> runs = {
+      {program.string(), "--data", hostile},
+      {program.string(), "--ui", "headless", "--data", run.home.string(), "--script", hostile,
+       "--out", run.out.string()},
+      run.args({"--print-to", hostile + "/\x1b[2J"}),  // a print that fails, naming the folder
+  };
+  std::ofstream(hostile) << "not a folder";
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[2]);
+    run_in_child(args, 0, err);
+    const std::string said = file_text(err);
+    EXPECT_NE(said.find("retitled"), std::string::npos) << said;  // the name is said
+    for (char c : said) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE((byte >= 0x20 && byte != 0x7F && byte < 0x80) || c == '\n')
+          << "byte " << int(byte) << " in: " << said;
+    }
+  }
 }
 
 }  // namespace

@@ -238,9 +238,24 @@ TEST_F(ScreenWindowTest, WindowWhoseAreaIsOffTheScreenIsNotOpened) {
   // A titled window needs two rows above its interior.
   EXPECT_EQ(window_open(state_, make_rect(10, 1, 20, 5), "x"), nullptr);
   EXPECT_EQ(window_open(state_, make_rect(70, 5, 81, 8), "x"), nullptr);
+  // A dialog that cannot be opened draws no frame either.
+  EXPECT_EQ(dialog_open(state_, make_rect(10, 1, 20, 5), "x", 0x1F), nullptr);
   EXPECT_EQ(state_.top_window, nullptr);
   EXPECT_EQ(screen(), before);
   window_close(state_, nullptr);  // does nothing
+}
+
+TEST_F(ScreenWindowTest, DialogIsTheWindowWithItsFrameDrawn) {
+  fill_screen();
+  const Rect r = make_rect(10, 5, 20, 8);
+  auto window = window_open(state_, r, " T ");
+  window_frame_draw(r, 0x1F, " T ");
+  const std::vector<uint8_t> framed = screen();
+  window_close(state_, std::move(window));
+  auto dialog = dialog_open(state_, r, " T ", 0x1F);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(screen(), framed);
+  window_close(state_, std::move(dialog));
 }
 
 TEST_F(ScreenWindowTest, CellsSaveAndRestoreTheWholeSavedArea) {

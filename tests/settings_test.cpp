@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -140,9 +141,10 @@ TEST_F(SettingsFile, SaveRewritesOnlyAnExistingFile) {
             1);
 }
 
-// The temporary file of the settings: a leftover is removed at start, and whatever stands under
-// its name (a link to a file outside the home, a dangling link) is replaced, never written
-// through, at start and at exit.
+// The temporary file of the settings: whatever stands under its name (a link to a file outside
+// the home, a link that dangles outside or inside the home, a leftover of an interrupted write)
+// is replaced, never written through, at the first start and at exit; and it is removed at a
+// later start, which writes nothing.
 TEST(SettingsTemporary, NeverWrittenThroughALinkAndRemovedAtStart) {
   namespace fs = std::filesystem;
   struct Case {
@@ -154,9 +156,13 @@ TEST(SettingsTemporary, NeverWrittenThroughALinkAndRemovedAtStart) {
        [](const fs::path& home, const fs::path& outside) {
          fs::create_symlink(outside / "CANARY.TXT", home / "PRINTER.$$$");
        }},
-      {"a dangling link",
+      {"a dangling link outside",
        [](const fs::path& home, const fs::path& outside) {
          fs::create_symlink(outside / "NEW.TXT", home / "PRINTER.$$$");
+       }},
+      {"a dangling link inside the home",
+       [](const fs::path& home, const fs::path&) {
+         fs::create_symlink("MISSING.TXT", home / "PRINTER.$$$");
        }},
       {"a leftover of an interrupted write",
        [](const fs::path& home, const fs::path&) {
@@ -174,8 +180,11 @@ TEST(SettingsTemporary, NeverWrittenThroughALinkAndRemovedAtStart) {
       }
       return names;
     };
-    auto temporary_left = [&] {
-      return fs::symlink_status(home.path() / "PRINTER.$$$").type() != fs::file_type::not_found;
+    auto home_names = [&] {
+      std::vector<std::string> names;
+      for (auto& e : fs::directory_iterator(home.path())) names.push_back(e.path().filename());
+      std::sort(names.begin(), names.end());
+      return names;
     };
     pc::MachineConfig config;
     config.fixed_disk = home.path();
@@ -187,14 +196,19 @@ TEST(SettingsTemporary, NeverWrittenThroughALinkAndRemovedAtStart) {
 
     c.plant(home.path(), outside.path());
     EXPECT_EQ(load_settings(state), 0);  // the first start writes the file
-    EXPECT_FALSE(temporary_left());
+    EXPECT_EQ(home_names(), std::vector<std::string>{"printer.dat"});
     EXPECT_EQ(read_host_file(home.path() / "printer.dat"), "0\n0\n");
 
     c.plant(home.path(), outside.path());  // again, while the program runs
     state.printer_choice = 3;
     save_settings(state);
-    EXPECT_FALSE(temporary_left());
+    EXPECT_EQ(home_names(), std::vector<std::string>{"printer.dat"});
     EXPECT_EQ(read_host_file(home.path() / "printer.dat"), "3\n0\n");
+
+    c.plant(home.path(), outside.path());  // left by this run, found by the next
+    EXPECT_EQ(load_settings(state), 1);
+    EXPECT_EQ(home_names(), std::vector<std::string>{"printer.dat"});
+    EXPECT_EQ(state.printer_choice, 3);
     EXPECT_EQ(left_outside(), std::vector<std::string>{"CANARY.TXT=canary"});
   }
 }

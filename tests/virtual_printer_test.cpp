@@ -1,7 +1,6 @@
 #include "host/printer/virtual_printer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -20,6 +19,7 @@
 #include "host/printer/pdf_page.h"
 #include "pc/machine.h"
 #include "print/printer.h"
+#include "support/sheet_png.h"
 #include "support/test_support.h"
 
 namespace {
@@ -207,38 +207,10 @@ TEST(VirtualPrinter, FinishEjectsAndEndsWhatIsOpen) {
   EXPECT_TRUE(r.pages[0].dot(host::dot_matrix_home_x, 0));
 }
 
-// Reads a 1-bit PNG back: its size, resolution and dots (1 where black).
-struct PngImage {
-  png_uint_32 width = 0, height = 0, res_x = 0, res_y = 0;
-  std::vector<uint8_t> dots;
-};
-PngImage png_read(const std::filesystem::path& path) {
-  PngImage img;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return img;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return PngImage{};
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  img.width = png_get_image_width(png, info);
-  img.height = png_get_image_height(png, info);
-  int unit = 0;
-  png_get_pHYs(png, info, &img.res_x, &img.res_y, &unit);
-  EXPECT_EQ(png_get_bit_depth(png, info), 1);
-  std::vector<png_byte> row(png_get_rowbytes(png, info));
-  for (png_uint_32 y = 0; y < img.height; ++y) {
-    png_read_row(png, row.data(), nullptr);
-    for (png_uint_32 x = 0; x < img.width; ++x) {
-      img.dots.push_back(((row[x / 8] >> (7 - x % 8)) & 1) == 0 ? 1 : 0);
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
+// A 1-bit PNG read back; its bit depth must be 1.
+test_support::SheetPng png_read(const std::filesystem::path& path) {
+  test_support::SheetPng img = test_support::sheet_png_read(path);
+  EXPECT_EQ(img.bit_depth, 1) << path;
   return img;
 }
 
@@ -267,13 +239,13 @@ TEST(VirtualPrinter, WritesEachSheetAsPngAndEachJobAsPdf) {
     EXPECT_EQ(r.pngs[1], dir.path() / "prints" / "print-001-page-02.png");
     EXPECT_EQ(r.pngs[2], dir.path() / "prints" / "print-002-page-01.png");
 
-    PngImage dot = png_read(r.pngs[0]);
+    test_support::SheetPng dot = png_read(r.pngs[0]);
     EXPECT_EQ(dot.width, 510u);
     EXPECT_EQ(dot.height, 792u);
     EXPECT_EQ(dot.res_x, 2362u);  // 60 dots per inch
     EXPECT_EQ(dot.res_y, 2835u);  // 72 dots per inch
     EXPECT_EQ(dot.dots, r.pages[0].dots);
-    PngImage laser = png_read(r.pngs[2]);
+    test_support::SheetPng laser = png_read(r.pngs[2]);
     EXPECT_EQ(laser.width, 2550u);
     EXPECT_EQ(laser.res_x, 11811u);  // 300 dots per inch
     EXPECT_EQ(laser.dots, r.pages[2].dots);
@@ -358,7 +330,8 @@ TEST(VirtualPrinter, LinksNeverLeadPrintsOutsideTheHome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test_support::TempDir dir;
-    const fs::path home = dir.path() / "home", out = dir.path() / "outside";
+    // Outside: a sibling of the home whose name begins with the home's.
+    const fs::path home = dir.path() / "home", out = dir.path() / "homeward";
     fs::create_directories(home);
     fs::create_directories(out / "folder");
     std::ofstream(out / "CANARY.TXT") << "canary";

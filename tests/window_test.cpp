@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "host/render/render.h"
+#include "host/scale/scale.h"
 #include "host/shot/shot.h"
 #include "host/window/keys.h"
 #include "host/window/mouse_keys.h"
 #include "host/window/overlay.h"
-#include "host/scale/scale.h"
 #include "host/window/window_host.h"
 #include "pc/bios.h"
 #include "pc/console.h"
@@ -53,7 +53,7 @@ TEST(WindowPlacement, FitsEachScreenAsTheModeSays) {
   };
   for (const auto& c : cases) {
     Placement p = scale::place_picture(c.picture_width, c.picture_height, c.area_width,
-                                        c.area_height, c.mode);
+                                       c.area_height, c.mode);
     EXPECT_EQ(p, c.expected) << c.picture_width << "x" << c.picture_height << " in " << c.area_width
                              << "x" << c.area_height << " mode " << static_cast<int>(c.mode)
                              << ": got " << p.x << "," << p.y << " " << p.width << "x" << p.height;
@@ -141,7 +141,7 @@ TEST(WindowScaler, RowsReachedCoverEveryOutputRowThatReadsTheSourceRows) {
   scale::Scaler s(640, 200, 1066, 800);  // 4 rows down per source row
   EXPECT_EQ(s.rows_reached(0, 1), (std::pair{0, 4}));
   EXPECT_EQ(s.rows_reached(10, 12), (std::pair{40, 48}));
-  scale::Scaler t(640, 400, 960, 720);                // 1.8
+  scale::Scaler t(640, 400, 960, 720);                 // 1.8
   EXPECT_EQ(t.rows_reached(1, 2), (std::pair{1, 4}));  // rows 1..3 read source row 1
   EXPECT_EQ(t.rows_reached(5, 5), (std::pair{0, 0}));
   EXPECT_EQ(t.rows_reached(399, 400), (std::pair{718, 720}));
@@ -262,14 +262,16 @@ struct WindowRun {
   pc::MachineScope scope{machine};
   std::unique_ptr<window::WindowHost> host;
 
-  static pc::MachineConfig config(const std::filesystem::path& home) {
+  static pc::MachineConfig config(const std::filesystem::path& home, const std::string& first) {
     pc::MachineConfig c;
-    std::filesystem::create_directories(home / "a1");
+    std::filesystem::create_directories(home / first);
     std::filesystem::create_directories(home / "a2");
-    c.floppy_a.diskettes = {home / "a1", home / "a2"};
+    c.floppy_a.diskettes = {home / first, home / "a2"};
     return c;
   }
-  explicit WindowRun(window::WindowOptions o = {}) : machine(config(home.path())) {
+  // `first`: the folder of the first diskette in drive A:.
+  explicit WindowRun(window::WindowOptions o = {}, const std::string& first = "a1")
+      : machine(config(home.path(), first)) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     o.width = 960;
     o.height = 720;
@@ -371,6 +373,16 @@ TEST(Window, KeypadFollowsTheProgramsNumLockAndIsNotTypedTwice) {
   EXPECT_FALSE(w.machine.numlock());
 }
 
+// A diskette folder's name may hold any character: the title shows control characters as "?".
+TEST(Window, TheTitleShowsNoControlCharacter) {
+  WindowRun w({}, "a1\x1b]0;retitled\x07\xc2\x9b");
+  SKIP_WITHOUT_OFFSCREEN(w);
+  w.pump();
+  EXPECT_EQ(w.host->title(),
+            "Fore Mentor - A: 1 of 2 (a1?]0;retitled?"
+            "?)");
+}
+
 TEST(Window, HostKeysAreNotPassedOn) {
   WindowRun w;
   SKIP_WITHOUT_OFFSCREEN(w);
@@ -468,13 +480,16 @@ TEST(Window, ScreenshotsNeverLeadOutOfTheHome) {
        "screenshot-002.png"},
   };
   for (const auto& c : cases) {
-    test_support::TempDir outside;
-    {
-      std::ofstream canary(outside.path() / "canary");
-      canary << "untouched";
-    }
     WindowRun w;
     SKIP_WITHOUT_OFFSCREEN(w);
+    // Outside: a sibling of the home whose name begins with the home's.
+    struct Sibling {
+      std::filesystem::path p;
+      ~Sibling() { std::filesystem::remove_all(p); }
+      const std::filesystem::path& path() const { return p; }
+    } outside{w.home.path().string() + "ward"};
+    std::filesystem::create_directories(outside.path());
+    std::ofstream(outside.path() / "canary") << "untouched";
     const auto link = w.home.path() / c.link;
     std::filesystem::create_directories(link.parent_path());
     std::filesystem::create_symlink(outside.path() / c.target, link);
@@ -515,6 +530,8 @@ TEST(Window, MouseKeysMoveByLongStrokesAndTheWheelAndClickOnAStillPicture) {
   window::WindowOptions o;
   o.mouse_keys = true;
   o.click_settle = std::chrono::milliseconds(150);
+  std::chrono::steady_clock::time_point now{std::chrono::seconds(100)};
+  o.input_clock = [&now] { return now; };
   WindowRun w(o);
   SKIP_WITHOUT_OFFSCREEN(w);
   w.pump();  // the first picture
@@ -532,7 +549,10 @@ TEST(Window, MouseKeysMoveByLongStrokesAndTheWheelAndClickOnAStillPicture) {
   w.wheel(-2);
   w.wheel(1);
   EXPECT_EQ(w.keys(), (std::vector<int>{0, 80, 0, 80, 0, 72}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  now += std::chrono::milliseconds(149);
+  w.button(SDL_BUTTON_LEFT);  // not quite still long enough
+  EXPECT_TRUE(w.keys().empty());
+  now += std::chrono::milliseconds(1);
   w.button(SDL_BUTTON_LEFT);
   w.button(SDL_BUTTON_RIGHT);  // the RETURN before it has not been read yet: nothing
   EXPECT_EQ(w.keys(), (std::vector<int>{13}));
@@ -543,6 +563,28 @@ TEST(Window, MouseKeysMoveByLongStrokesAndTheWheelAndClickOnAStillPicture) {
   w.pump();
   w.button(SDL_BUTTON_LEFT);
   EXPECT_TRUE(w.keys().empty());
+}
+
+// The click that brings the window to the front is not a RETURN on what is highlighted; one a
+// moment later is.
+TEST(Window, TheClickThatBringsTheWindowToTheFrontTypesNothing) {
+  window::WindowOptions o;
+  o.mouse_keys = true;
+  std::chrono::steady_clock::time_point now{std::chrono::seconds(100)};
+  o.input_clock = [&now] { return now; };
+  WindowRun w(o);
+  SKIP_WITHOUT_OFFSCREEN(w);
+  w.pump();
+  now += std::chrono::seconds(5);  // the picture has stood still long enough
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&e);
+  w.button(SDL_BUTTON_LEFT);
+  EXPECT_TRUE(w.keys().empty());
+  now += std::chrono::milliseconds(300);
+  w.button(SDL_BUTTON_LEFT);
+  EXPECT_EQ(w.keys(), std::vector<int>{13});
 }
 
 TEST(Window, MouseOffTypesNothing) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/install_paths.h"
+#include "app/run.h"
 
 namespace app {
 
@@ -30,6 +31,7 @@ std::string exec_host_program(const std::string& name, char** argv) {
 
 std::optional<Options> host_program_options(int argc, char** argv, const char* ui,
                                             const char* program) {
+  prepare_process();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = parse_options(args, error);

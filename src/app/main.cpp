@@ -36,6 +36,7 @@ int run_headless(app::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) try {
+  app::prepare_process();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = app::parse_options(args, error);

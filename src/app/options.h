@@ -6,6 +6,7 @@
 
 #include "host/scale/scale.h"
 #include "host/terminal/graphics.h"
+#include "pc/adapters.h"
 
 // The command line of fore-mentor and of the host programs it starts.
 namespace app {
@@ -15,7 +16,7 @@ struct Options {
   bool version = false;
   std::string ui = "window";   // the --ui name of one of the hosts (app/hosts.h)
   std::filesystem::path data;  // empty without --data: the per-user home (app/user_home.h)
-  int adapter = 9;
+  int adapter = pc::adapter::vga;
   bool numlock = false;
   std::filesystem::path printer;   // the raw byte stream, appended
   std::filesystem::path print_to;  // pages as PNG, jobs as PDF

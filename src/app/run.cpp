@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -8,6 +9,7 @@
 
 #include "host/printer/pdf_page.h"
 #include "host/printer/virtual_printer.h"
+#include "host/text/printable.h"
 #include "pc/exit_status.h"
 
 namespace app {
@@ -72,6 +74,11 @@ int run_tutorial(const Options& o, pc::Host& host,
 }
 
 }  // namespace
+
+void prepare_process() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  host::make_standard_error_printable();
+}
 
 int out_of_memory_end() {
   std::cerr << "fore-mentor: out of memory; the run ends here (printer.dat is left as it was)\n";

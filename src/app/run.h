@@ -19,6 +19,13 @@ int run_program(const Options& o, pc::Host& host,
                 std::function<void(const std::string&)> notice = nullptr,
                 std::function<void(const pc::Machine&)> ended = nullptr);
 
+// Readies the process as every program of the tutorial runs: a write past the file-size limit
+// (ulimit -f) fails as a full disk does, the failure said and the run going on, rather than
+// ending the run by SIGXFSZ with a file cut short and the settings not saved; and what goes to
+// standard error is cleaned of control characters (a path or a folder's name may hold an escape
+// sequence that would steer the terminal).
+void prepare_process();
+
 // Says on standard error that memory ran out, and answers the exit status for it (4). The run
 // ends before the program writes anything back: printer.dat stays as it was.
 int out_of_memory_end();

@@ -5,20 +5,22 @@
 #include <string>
 
 #include "common/rect.h"
+#include "pc/adapters.h"
 
 // The display values every drawing operation reads: memory layout, where the page lies on the
 // screen, the clip rectangle, the drawing mode and the character font.
 
-// Memory layouts, by the graphics library's mode numbers of the two modes in use.
-constexpr int16_t layout_hercules = 0;  // 720 x 348, four banks, 90 bytes a scan line
-constexpr int16_t layout_cga = 4;       // 640 x 200, two banks, 80 bytes a scan line
+// Memory layouts, by the graphics library's mode numbers of the two modes in use: the virtual
+// PC's two graphics pages (pc/adapters.h).
+constexpr int16_t layout_hercules = 0;  // pc::hercules_page
+constexpr int16_t layout_cga = 4;       // pc::cga_page
 
 // The adapter number of the Hercules monochrome card; every other number uses the CGA layout.
-constexpr int16_t adapter_hercules = 7;
+constexpr int16_t adapter_hercules = pc::adapter::hercules;
 
 // Where display memory starts, as an offset into pc::display_memory().
-constexpr uint32_t video_memory_b000 = 0x0000;  // Hercules
-constexpr uint32_t video_memory_b800 = 0x8000;  // CGA
+constexpr uint32_t video_memory_b000 = pc::hercules_page.base;
+constexpr uint32_t video_memory_b800 = pc::cga_page.base;
 
 // The 8 x 8 font: eight planes of 128 bytes, byte r * 128 + c is row r of the glyph for code c.
 constexpr std::size_t font_size = 1024;

@@ -122,8 +122,8 @@ void main_menu(app_state& state) {
   Rect rect;
   rect_set(rect, 3, 3, 43, 14);
   static const char title[] = " Main Menu ";
-  std::unique_ptr<TextWindow> window = window_open(state, rect, title);
-  window_frame_draw(rect, state.attr_frame, title);
+  std::unique_ptr<TextWindow> window = dialog_open(state, rect, title, state.attr_frame);
+  if (!window) return;
 
   int16_t selection = 0;
   for (bool done = false; !done;) {

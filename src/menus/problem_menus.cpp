@@ -166,9 +166,8 @@ void run_menu(app_state& state, const MenuLayout& layout, std::span<const Proble
 
   Rect rect;
   rect_set(rect, layout.left, layout.top, layout.right, layout.bottom);
-  std::unique_ptr<TextWindow> window = window_open(state, rect, layout.title);
+  std::unique_ptr<TextWindow> window = dialog_open(state, rect, layout.title, state.attr_frame);
   if (!window) return;
-  window_frame_draw(rect, state.attr_frame, layout.title);
 
   int16_t selection = 0;
   for (bool done = false; !done;) {

@@ -31,7 +31,7 @@ Machine::Machine(MachineConfig config)
   int diskettes =
       (has_diskettes(config_.floppy_a) ? 1 : 0) + (has_diskettes(config_.floppy_b) ? 1 : 0);
   uint16_t equipment = 0x4000;                          // one parallel printer
-  equipment |= config_.adapter == 7 ? 0x0030 : 0x0020;  // 80 x 25 monochrome or colour
+  equipment |= config_.adapter == adapter::hercules ? 0x0030 : 0x0020;  // 80 x 25 monochrome or colour
   if (diskettes > 0) equipment |= 0x0001 | static_cast<uint16_t>((diskettes - 1) << 6);
   bios_data_[0x10] = static_cast<uint8_t>(equipment);
   bios_data_[0x11] = static_cast<uint8_t>(equipment >> 8);
@@ -44,7 +44,7 @@ Machine::Machine(MachineConfig config)
   dos_->start_hundredths = power_on_hundredths(config_.virtual_clock);
 
   MachineScope scope(*this);
-  video_set_mode(config_.adapter == 7 ? 7 : 3);
+  video_set_mode(config_.adapter == adapter::hercules ? 7 : 3);
   last_poll_screen_.assign(display_memory_.begin(), display_memory_.end());
 }
 

@@ -8,17 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/adapters.h"
 #include "pc/exit_status.h"
 
 // The virtual PC: the machine the program expects, modelled as far as the program uses it.
 // The system's code reaches it through the service functions of bios.h, console.h, dos.h and
 // graphics_library.h, which act on the current machine (see current_machine below).
 namespace pc {
-
-// B000:0000 to BFFF:FFFF as one array: B000:0 is offset 0, B800:0 is offset 8000h.
-constexpr std::size_t display_memory_size = 0x10000;
-constexpr uint32_t segment_b000 = 0x0000;
-constexpr uint32_t segment_b800 = 0x8000;
 
 // Why the program waits; the host decides what to do meanwhile.
 enum class WaitKind {
@@ -67,7 +63,7 @@ struct DisketteDrive {
 };
 
 struct MachineConfig {
-  int adapter = 9;       // what adapter detection reports (9 VGA, 7 Hercules, 1 CGA ...)
+  int adapter = adapter::vga;  // what adapter detection reports (pc/adapters.h)
   bool numlock = false;  // NUM-LOCK at power-on
   std::filesystem::path fixed_disk;  // drive C:, empty for none
   DisketteDrive floppy_a;            // empty list: no diskette drive A:
@@ -100,6 +96,13 @@ struct VideoState {
 
 // What the screen shows, as the renderer and the shots need it.
 enum class ScreenKind { text, cga_graphics, hercules_graphics };
+
+// The graphics page a screen shows; nullptr for a text screen.
+constexpr const GraphicsPage* graphics_page(ScreenKind kind) {
+  return kind == ScreenKind::cga_graphics        ? &cga_page
+         : kind == ScreenKind::hercules_graphics ? &hercules_page
+                                                 : nullptr;
+}
 
 class Machine {
  public:

@@ -7,7 +7,7 @@
 
 namespace raster {
 
-constexpr int32_t bank_size = 0x2000;
+constexpr int32_t bank_size = pc::GraphicsPage::bank_size;
 
 struct Layout {
   uint32_t base;       // start of the layout in display memory
@@ -17,8 +17,11 @@ struct Layout {
   int32_t region() const { return banks * bank_size; }
 };
 
-constexpr Layout hercules_layout{video_memory_b000, 4, 2, 90};
-constexpr Layout cga_layout{video_memory_b800, 2, 1, 80};
+constexpr Layout hercules_layout{pc::hercules_page.base, pc::hercules_page.banks, 2,
+                                 pc::hercules_page.bytes_per_row};
+constexpr Layout cga_layout{pc::cga_page.base, pc::cga_page.banks, 1, pc::cga_page.bytes_per_row};
+static_assert(1 << hercules_layout.bank_shift == hercules_layout.banks);
+static_assert(1 << cga_layout.bank_shift == cga_layout.banks);
 
 // The layout of the display state, or null when it names neither.
 inline const Layout* current_layout() {

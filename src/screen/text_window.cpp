@@ -158,6 +158,13 @@ std::unique_ptr<TextWindow> window_open(app_state& state, const Rect& rect, cons
   return window;
 }
 
+std::unique_ptr<TextWindow> dialog_open(app_state& state, const Rect& rect, const char* title,
+                                        uint16_t frame_attribute) {
+  std::unique_ptr<TextWindow> window = window_open(state, rect, title);
+  if (window) window_frame_draw(rect, frame_attribute, title);
+  return window;
+}
+
 void window_close(app_state& state, std::unique_ptr<TextWindow> window) {
   if (!window) return;
   state.window_left = window->prev_left;

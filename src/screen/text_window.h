@@ -33,6 +33,12 @@ struct TextWindow {
 // (and nothing changed) when the area cannot be saved.
 std::unique_ptr<TextWindow> window_open(app_state& state, const Rect& rect, const char* title);
 
+// A dialog's window: window_open, then its frame and title drawn in `frame_attribute`. Null, with
+// nothing drawn, when the window cannot be opened; the caller then leaves as if the dialog had
+// been dismissed, since what it would cover could not be put back.
+std::unique_ptr<TextWindow> dialog_open(app_state& state, const Rect& rect, const char* title,
+                                        uint16_t frame_attribute);
+
 // Restores the area, pops the window, restores the console state and lights the covered window's
 // frame. Windows are closed in the reverse order of opening; a null window does nothing.
 void window_close(app_state& state, std::unique_ptr<TextWindow> window);

@@ -4,12 +4,12 @@
 #include "pc/bios.h"
 
 void set_cga_colour() {
-  if (display_state().display_adapter == 1) pc::video_colour_select(0x00, 0x0F);
+  if (display_state().display_adapter == pc::adapter::cga) pc::video_colour_select(0x00, 0x0F);
 }
 
 void set_default_palette_loading() {
   int16_t adapter = display_state().display_adapter;
-  if (adapter == 2 || adapter == 9) pc::video_palette_loading(0x00);
+  if (adapter == pc::adapter::mcga || adapter == pc::adapter::vga) pc::video_palette_loading(0x00);
 }
 
 void cursor_hide() { pc::video_set_cursor_shape(0x1F, 0x00); }

@@ -19,9 +19,8 @@ void lesson_number_search(app_state& state) {
   Rect rect;
   rect_set(rect, 5, 5, 57, 11);
   static const char title[] = " Search By Lesson Number ";
-  std::unique_ptr<TextWindow> window = window_open(state, rect, title);
+  std::unique_ptr<TextWindow> window = dialog_open(state, rect, title, state.attr_frame);
   if (!window) return;
-  window_frame_draw(rect, state.attr_frame, title);
   pc::con_text_attr(static_cast<uint8_t>(state.attr_item));
   pc::con_goto(1, 2);
   pc::con_put_string(

@@ -9,8 +9,8 @@ int confirm_exit(app_state& state) {
   Rect rect;
   rect_set(rect, 24, 11, 57, 13);
   static const char title[] = " Exit Fore Mentor ";
-  std::unique_ptr<TextWindow> window = window_open(state, rect, title);
-  window_frame_draw(rect, state.attr_frame, title);
+  std::unique_ptr<TextWindow> window = dialog_open(state, rect, title, state.attr_frame);
+  if (!window) return 0;  // as "No"
   pc::con_text_attr(static_cast<uint8_t>(state.attr_item));
   pc::con_goto(1, 2);
   pc::con_put_string(" Exit Fore Mentor (Yes or No)?  ");

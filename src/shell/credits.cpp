@@ -7,8 +7,8 @@ void show_credits(app_state& state) {
   Rect rect;
   rect_set(rect, 15, 9, 65, 21);
   static const char title[] = " Fore Mentor V1.2.1 ";
-  std::unique_ptr<TextWindow> window = window_open(state, rect, title);
-  window_frame_draw(rect, state.attr_window, title);
+  std::unique_ptr<TextWindow> window = dialog_open(state, rect, title, state.attr_window);
+  if (!window) return;
 
   // Eleven lines fill the column exactly, so the last ends without a line feed (which would
   // scroll it).

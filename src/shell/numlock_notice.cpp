@@ -23,8 +23,8 @@ void numlock_notice(app_state& state) {
   Rect rect;
   rect_set(rect, 19, 9, 61, 17);
   static const char title[] = " Turn NUM-LOCK Off ";
-  std::unique_ptr<TextWindow> window = window_open(state, rect, title);
-  window_frame_draw(rect, state.attr_frame, title);
+  std::unique_ptr<TextWindow> window = dialog_open(state, rect, title, state.attr_frame);
+  if (!window) return;
   pc::con_text_attr(static_cast<uint8_t>(state.attr_item));
   pc::con_goto(1, 2);
   pc::con_put_string(

@@ -56,8 +56,8 @@ void printer_menu(app_state& state) {
   rect_set(rect, state.window_left + 2, state.window_top + 2, state.window_left + 50,
            state.window_top + 14);
   static const char title[] = " Printer Selection Menu ";
-  std::unique_ptr<TextWindow> window = window_open(state, rect, title);
-  window_frame_draw(rect, state.attr_frame, title);
+  std::unique_ptr<TextWindow> window = dialog_open(state, rect, title, state.attr_frame);
+  if (!window) return;
 
   int16_t selection = printer_menu_row(state.printer_choice);
   for (bool done = false; !done;) {

@@ -61,8 +61,8 @@ int video_menu(app_state& state) {
   rect_set(rect, state.window_left + 2, state.window_top + 2, state.window_left + 25,
            state.window_top + 15);
   static const char title[] = " Video Selection Menu ";
-  std::unique_ptr<TextWindow> window = window_open(state, rect, title);
-  window_frame_draw(rect, state.attr_frame, title);
+  std::unique_ptr<TextWindow> window = dialog_open(state, rect, title, state.attr_frame);
+  if (!window) return 0;  // nothing drawn again
 
   // A choice above the table (from the settings file) opens on the last row, never on the
   // separator row.

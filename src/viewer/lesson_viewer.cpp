@@ -21,36 +21,11 @@ namespace {
 // The first page shown is a search hit waiting to be shown, or page 1.
 constexpr int16_t last_page = 32767;  // clamped to the last page of whatever is loaded
 
-// Everything the viewer holds for the entry shown.
-struct LoadedLesson {
-  Document lesson;
-  Document overlay;
-  bool has_overlay = false;
-  std::unique_ptr<AnimationList> animations;
-  std::unique_ptr<KeyLegendItem> keys;
-  PageSnapshot snapshot;
+const Rect& page_area() { return display_state().page_rect; }
 
-  LoadedLesson() {
-    doc_init(lesson);
-    doc_init(overlay);
-  }
-  ~LoadedLesson() { release(); }
-  LoadedLesson(const LoadedLesson&) = delete;
-  LoadedLesson& operator=(const LoadedLesson&) = delete;
+}  // namespace
 
-  void release() {
-    key_list_free(keys);
-    lesson_animations_free(animations);
-    doc_free(overlay);
-    has_overlay = false;
-    snapshot.reset();
-    doc_free(lesson);
-  }
-};
-
-// Loads the entry; false when its file cannot be located. A document that fails to load is
-// shown as a blank page without a legend.
-bool load_entry(app_state& state, CatalogueEntry& entry, LoadedLesson& loaded) {
+bool viewer_load_entry(app_state& state, CatalogueEntry& entry, LoadedLesson& loaded) {
   if (!locate_file(state, entry.file_name.c_str(), wanted_either)) return false;
   const bool ok = doc_load(entry.file_name, &loaded.lesson);
   // Bound even when empty, so that drawing its page clears the page area.
@@ -71,10 +46,6 @@ bool load_entry(app_state& state, CatalogueEntry& entry, LoadedLesson& loaded) {
   }
   return true;
 }
-
-const Rect& page_area() { return display_state().page_rect; }
-
-}  // namespace
 
 void viewer_draw_page(Document& lesson, app_state& state, Document* overlay,
                       const AnimationList* animations, PageSnapshot* snapshot, int16_t page) {
@@ -194,7 +165,7 @@ void viewer_run(app_state& state, CatalogueEntry* entry) {
 
   while (!quit && entry != nullptr) {
     if (reload) {
-      if (!load_entry(state, *entry, loaded)) break;
+      if (!viewer_load_entry(state, *entry, loaded)) break;
       redraw = true;
     }
     reload = true;

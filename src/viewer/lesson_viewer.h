@@ -17,6 +17,38 @@
 // The page area as it stood after page 1 and its animations were first drawn (raw image).
 using PageSnapshot = std::optional<std::vector<uint8_t>>;
 
+// Everything the viewer holds for the entry shown.
+struct LoadedLesson {
+  Document lesson;
+  Document overlay;
+  bool has_overlay = false;
+  std::unique_ptr<AnimationList> animations;
+  std::unique_ptr<KeyLegendItem> keys;
+  PageSnapshot snapshot;
+
+  LoadedLesson() {
+    doc_init(lesson);
+    doc_init(overlay);
+  }
+  ~LoadedLesson() { release(); }
+  LoadedLesson(const LoadedLesson&) = delete;
+  LoadedLesson& operator=(const LoadedLesson&) = delete;
+
+  void release() {
+    key_list_free(keys);
+    lesson_animations_free(animations);
+    doc_free(overlay);
+    has_overlay = false;
+    snapshot.reset();
+    doc_free(lesson);
+  }
+};
+
+// Loads the entry, its overlay and animations, clears the screen and draws its key legend; false
+// when its file cannot be located. A document that fails to load is shown as a blank page
+// without a legend.
+bool viewer_load_entry(app_state& state, CatalogueEntry& entry, LoadedLesson& loaded);
+
 // RETURN asks the text search for its next occurrence (search_next_reporting) through this hook,
 // which the search sets when a search starts: the search builds on the viewer, not the other way
 // round. Without it RETURN finds nothing.

@@ -199,9 +199,8 @@ void related_list_show(app_state& state, const LessonCatalogue* entries, const c
                 item_text ? item_text : "");
   Rect rect;
   rect_set(rect, 7, 7, 77, 24);
-  std::unique_ptr<TextWindow> window = window_open(state, rect, title);
+  std::unique_ptr<TextWindow> window = dialog_open(state, rect, title, state.attr_frame);
   if (!window) return;
-  window_frame_draw(rect, state.attr_frame, title);
   related_list_browse(state, *entries);
   window_close(state, std::move(window));
 }

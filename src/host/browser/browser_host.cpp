@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "host/printer/sheet_upright.h"
 #include "host/render/cp437.h"
 #include "host/scale/scale.h"
+#include "pc/diskette_swap.h"
 
 // The page's side, in JavaScript: the page script gives the module an object `fmPage` that
 // draws, waits and offers files (src/host/browser/page/fore-mentor-page.js).
@@ -212,18 +214,9 @@ void BrowserHost::carry_out(pc::Machine& m, const Input& in) {
 }
 
 void BrowserHost::next_diskette(pc::Machine& m, int drive) {
-  const char letter = drive == 0 ? 'A' : 'B';
-  const pc::DisketteDrive& d = drive == 0 ? m.config().floppy_a : m.config().floppy_b;
-  if (d.diskettes.empty()) {
-    js_notice((std::string("No diskette drive ") + letter + ":").c_str());
-    return;
-  }
-  m.swap_diskette(drive);
-  std::filesystem::path folder = d.diskettes[d.inserted];
-  if (folder.filename().empty()) folder = folder.parent_path();
-  std::string text = std::string("Drive ") + letter + ": diskette " +
-                     std::to_string(d.inserted + 1) + " of " + std::to_string(d.diskettes.size()) +
-                     ", " + folder.filename().string();
+  // The page's notices are sentences: "Drive A: diskette 2 of 2, illus".
+  std::string text = pc::next_diskette(m, drive);
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   js_notice(text.c_str());
 }
 

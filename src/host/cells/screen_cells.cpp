@@ -9,22 +9,11 @@
 namespace cells {
 namespace {
 
-// Where a graphics page lies in display memory and how its rows are interleaved.
-struct PageLayout {
-  uint32_t base;
-  int width, height, banks, bytes_per_row;
-};
-
-PageLayout layout_of(pc::ScreenKind kind) {
-  if (kind == pc::ScreenKind::hercules_graphics) return {pc::segment_b000, 720, 348, 4, 90};
-  return {pc::segment_b800, 640, 200, 2, 80};
-}
-
 // The page's rows as display memory holds them, each with a byte of paper after it and paper
 // rows below the last to make up a whole row of cells, so that a block can be read anywhere.
 class PageBits {
  public:
-  PageBits(const pc::Machine& m, const PageLayout& l)
+  PageBits(const pc::Machine& m, const pc::GraphicsPage& l)
       : stride_(l.bytes_per_row + 1),
         bytes_(static_cast<std::size_t>(stride_) *
                    static_cast<std::size_t>((l.height + graphics_cell - 1) / graphics_cell *
@@ -32,8 +21,7 @@ class PageBits {
                0xFF) {
     const uint8_t* mem = m.display_memory();
     for (int y = 0; y < l.height; ++y) {
-      uint32_t row = l.base + 0x2000u * static_cast<uint32_t>(y % l.banks) +
-                     static_cast<uint32_t>(l.bytes_per_row * (y / l.banks));
+      const uint32_t row = l.row_start(y);
       for (int i = 0; i < l.bytes_per_row; ++i)
         bytes_[offset(y) + static_cast<std::size_t>(i)] =
             mem[(row + static_cast<uint32_t>(i)) % pc::display_memory_size];
@@ -271,7 +259,7 @@ CellScreen read_text(const pc::Machine& m) {
 CellScreen read_graphics(const pc::Machine& m, const GlyphFont* font) {
   CellScreen s;
   s.kind = m.screen_kind();
-  const PageLayout l = layout_of(s.kind);
+  const pc::GraphicsPage& l = *pc::graphics_page(s.kind);
   s.width = l.width;
   s.height = l.height;
   s.columns = l.width / graphics_cell;

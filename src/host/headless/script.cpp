@@ -1,8 +1,13 @@
 #include "host/headless/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 namespace headless {
@@ -212,14 +217,35 @@ std::optional<Script> parse_script(std::string_view text, std::string& error,
 }
 
 std::optional<Script> load_script(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read the script " + file.string();
+  // Whatever keeps it from being read (missing, a folder, no permission, a read that fails),
+  // the script is refused alike: never run as an empty one.
+  const auto refuse = [&](int why) {
+    error = "cannot read the script " + file.string() + ": " + std::strerror(why);
     return std::nullopt;
+  };
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return refuse(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int why = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return refuse(why);
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_script(text.str(), error, file.string());
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int why = errno;
+      ::close(fd);
+      return refuse(why);
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return parse_script(text, error, file.string());
 }
 
 }  // namespace headless

@@ -3,7 +3,6 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,42 +22,21 @@ namespace {
 // Room for cairo to turn a laser sheet (2550 x 3300 dots) into a compressed PDF page.
 constexpr std::size_t cairo_reserve = std::size_t{24} << 20;
 
-std::string errno_text(int error) { return std::strerror(error); }
-
-// libpng's errors come back here through its jump; its messages are not printed.
-[[noreturn]] void png_quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void png_quiet_warning(png_structp, png_const_charp) {}
-
-void png_sink_write(png_structp png, png_bytep data, png_size_t size) {
-  if (!static_cast<FileSink*>(png_get_io_ptr(png))->write(data, size)) png_error(png, "write");
-}
-void png_sink_flush(png_structp) {}
-
-// Every call into libpng, where its errors jump back to: no object here has a destructor, so
-// the jump leaves nothing behind. `row` holds a row of the image.
-bool png_encode(png_structp png, png_infop info, FileSink& sink, const PrintedPage& page,
-                png_bytep row) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_write_fn(png, &sink, png_sink_write, png_sink_flush);
-  const int w = page.paper.width, h = page.paper.height;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 1,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, static_cast<png_uint_32>(page.paper.dpi_x / 0.0254 + 0.5),
-               static_cast<png_uint_32>(page.paper.dpi_y / 0.0254 + 0.5), PNG_RESOLUTION_METER);
-  png_write_info(png, info);
-  const std::size_t row_bytes = static_cast<std::size_t>((w + 7) / 8);
-  for (int y = 0; y < h; ++y) {
-    std::memset(row, 0xFF, row_bytes);
-    const uint8_t* dots = page.dots.data() + static_cast<std::size_t>(y) * w;
+// Row y of a sheet as a 1-bit grey PNG row: a dot is black (0), paper white.
+struct SheetRows {
+  const PrintedPage& page;
+  std::vector<uint8_t> row;
+  static const uint8_t* make(void* context, int y) {
+    auto& r = *static_cast<SheetRows*>(context);
+    const int w = r.page.paper.width;
+    std::fill(r.row.begin(), r.row.end(), 0xFF);
+    const uint8_t* dots = r.page.dots.data() + static_cast<std::size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
-      if (dots[x] != 0) row[x >> 3] &= static_cast<png_byte>(~(0x80 >> (x & 7)));
+      if (dots[x] != 0) r.row[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
     }
-    png_write_row(png, row);
+    return r.row.data();
   }
-  png_write_end(png, nullptr);
-  return true;
-}
+};
 
 cairo_status_t pdf_sink_write(void* closure, const unsigned char* data, unsigned int size) {
   return static_cast<FileSink*>(closure)->write(data, size) ? CAIRO_STATUS_SUCCESS
@@ -92,43 +70,21 @@ cairo_surface_t* sheet_mask(const PrintedPage& page) {
 
 }  // namespace
 
-bool FileSink::write(const void* data, std::size_t size) {
-  if (error != 0) return false;
-  if (std::fwrite(data, 1, size, file) == size) return true;
-  error = errno != 0 ? errno : EIO;
-  return false;
-}
-
-bool FileSink::close() {
-  if (file == nullptr) return error == 0;
-  errno = 0;
-  const bool closed = std::fclose(file) == 0;
-  file = nullptr;
-  if (!closed && error == 0) error = errno != 0 ? errno : EIO;
-  return error == 0;
-}
-
-std::string FileSink::reason() const {
-  return error != 0 ? errno_text(error) : "not enough memory";
-}
-
 bool sheet_png_write(FILE* file, const PrintedPage& page, std::string& why) {
   FileSink sink{file};
-  std::vector<png_byte> row;
+  PngForm form;
+  form.width = page.paper.width;
+  form.height = page.paper.height;
+  form.bits = 1;
+  form.colour = PngForm::Colour::grey;
+  form.dpi_x = page.paper.dpi_x;
+  form.dpi_y = page.paper.dpi_y;
   bool ok = true;
   try {
-    row.resize(static_cast<std::size_t>((page.paper.width + 7) / 8));
+    SheetRows rows{page, std::vector<uint8_t>(static_cast<std::size_t>((form.width + 7) / 8))};
+    ok = png_write(sink, form, SheetRows::make, &rows);
   } catch (const std::bad_alloc&) {
     ok = false;
-  }
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  if (ok) {
-    png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
-    info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    ok = info != nullptr && png_encode(png, info, sink, page, row.data());
-    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   }
   ok = sink.close() && ok;
   if (!ok) why = sink.reason();

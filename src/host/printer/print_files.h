@@ -7,22 +7,13 @@
 #include <string>
 
 #include "host/files/output_folder.h"
+#include "host/png/png_file.h"
 #include "host/printer/virtual_printer.h"
 
 // The files a print job leaves: each sheet a 1-bit PNG, the job a PDF, in a folder that is
 // opened once per job. Files are always made new (never through a link, never over another
 // file), and a file that could not be written whole is removed again.
 namespace host {
-
-// A file written through a callback, remembering why the first write failed.
-struct FileSink {
-  FILE* file = nullptr;
-  int error = 0;  // errno of the first write that failed
-  bool write(const void* data, std::size_t size);
-  // Closes the file; false (the error kept) when what was written did not reach it.
-  bool close();
-  std::string reason() const;
-};
 
 // Writes the sheet as a 1-bit grey PNG with its resolution, and closes `file`. False with the
 // reason in `why` when the file could not be written whole.

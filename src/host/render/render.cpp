@@ -89,13 +89,12 @@ Image render_text(const pc::Machine& m) {
 }
 
 // One-bit pages: a set bit is lit, a clear bit is ink (black). Bit 7 is the leftmost pixel.
-Image render_bits(const pc::Machine& m, uint32_t base, int width, int height, int banks,
-                  int bytes_per_row, Rgb lit) {
-  Image img = blank(width, height);
+Image render_bits(const pc::Machine& m, const pc::GraphicsPage& page, Rgb lit) {
+  Image img = blank(page.width, page.height);
   const uint8_t* mem = m.display_memory();
-  for (int y = 0; y < height; ++y) {
-    uint32_t row = base + 0x2000 * (y % banks) + bytes_per_row * (y / banks);
-    for (int x = 0; x < width; ++x) {
+  for (int y = 0; y < page.height; ++y) {
+    uint32_t row = page.row_start(y);
+    for (int x = 0; x < page.width; ++x) {
       uint8_t byte = mem[(row + x / 8) % pc::display_memory_size];
       if (byte & (0x80 >> (x % 8))) put(img, x, y, lit);
     }
@@ -148,9 +147,9 @@ CellColours cell_colours(const pc::Machine& m, uint8_t attribute) {
 Image render_screen(const pc::Machine& m) {
   switch (m.screen_kind()) {
     case pc::ScreenKind::cga_graphics:
-      return render_bits(m, pc::segment_b800, 640, 200, 2, 80, palette[m.cga_paper_colour() & 15]);
+      return render_bits(m, pc::cga_page, palette[m.cga_paper_colour() & 15]);
     case pc::ScreenKind::hercules_graphics:
-      return render_bits(m, pc::segment_b000, 720, 348, 4, 90, hercules_lit);
+      return render_bits(m, pc::hercules_page, hercules_lit);
     case pc::ScreenKind::text:
       break;
   }
@@ -181,13 +180,12 @@ uint64_t screen_signature(const pc::Machine& m) {
       mix(static_cast<uint64_t>(m.cursor_row()));
       break;
     case pc::ScreenKind::cga_graphics:
-      base = pc::segment_b800;
-      size = 0x4000;
+    case pc::ScreenKind::hercules_graphics: {
+      const pc::GraphicsPage& page = *pc::graphics_page(m.screen_kind());
+      base = page.base;
+      size = page.bank_size * static_cast<uint32_t>(page.banks);
       break;
-    case pc::ScreenKind::hercules_graphics:
-      base = pc::segment_b000;
-      size = 0x8000;
-      break;
+    }
   }
   const uint8_t* mem = m.display_memory();
   // Eight bytes at a time keeps this cheap enough to run on every pump.

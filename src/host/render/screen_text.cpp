@@ -37,25 +37,16 @@ std::string attr_shot(const pc::Machine& m) {
 }
 
 std::vector<uint8_t> pbm_shot(const pc::Machine& m) {
-  int width, height, banks, bytes_per_row;
-  uint32_t base;
-  switch (m.screen_kind()) {
-    case pc::ScreenKind::cga_graphics:
-      width = 640, height = 200, banks = 2, bytes_per_row = 80, base = pc::segment_b800;
-      break;
-    case pc::ScreenKind::hercules_graphics:
-      width = 720, height = 348, banks = 4, bytes_per_row = 90, base = pc::segment_b000;
-      break;
-    default:
-      return {};
-  }
-  std::string header = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+  const pc::GraphicsPage* page = pc::graphics_page(m.screen_kind());
+  if (!page) return {};
+  std::string header =
+      "P4\n" + std::to_string(page->width) + " " + std::to_string(page->height) + "\n";
   std::vector<uint8_t> out(header.begin(), header.end());
   const uint8_t* mem = m.display_memory();
-  for (int y = 0; y < height; ++y) {
-    uint32_t row = base + 0x2000 * (y % banks) + bytes_per_row * (y / banks);
+  for (int y = 0; y < page->height; ++y) {
+    uint32_t row = page->row_start(y);
     // Both widths are whole bytes, so a PBM row is the display row with its bits inverted.
-    for (int i = 0; i < bytes_per_row; ++i)
+    for (int i = 0; i < page->bytes_per_row; ++i)
       out.push_back(static_cast<uint8_t>(~mem[(row + i) % pc::display_memory_size]));
   }
   return out;

@@ -1,7 +1,5 @@
 #include "host/shot/shot.h"
 
-#include <png.h>
-
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "host/files/output_folder.h"
+#include "host/png/png_file.h"
 #include "host/render/screen_text.h"
 
 namespace render {
@@ -27,7 +26,7 @@ namespace {
 // A picture of at most 16 colours as PNG stores it: its palette, and each row's palette indices
 // packed `bits` to a pixel, the leftmost pixel in the high bits.
 struct IndexedImage {
-  std::vector<png_color> palette;
+  std::vector<std::array<uint8_t, 3>> palette;
   int bits = 0;
   std::size_t row_bytes = 0;
   std::vector<uint8_t> rows;
@@ -83,43 +82,32 @@ std::optional<IndexedImage> indexed(const Image& image) {
   return out;
 }
 
-// Writes the rows to `f`: `bits` a sample, an indexed picture where there is a palette. libpng's
-// errors jump back into this function, which holds nothing that needs destroying.
-bool encode(FILE* f, int width, int height, int bits, const std::vector<png_color>* palette,
-            png_bytep* rows, const PngEncoding& encoding) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_compression_level(png, encoding.level);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, encoding.filters ? PNG_ALL_FILTERS : PNG_FILTER_NONE);
-  png_set_IHDR(png, info, width, height, bits,
-               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (palette) png_set_PLTE(png, info, palette->data(), static_cast<int>(palette->size()));
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 }  // namespace
 
 bool write_png(const Image& image, std::FILE* file, const PngEncoding& encoding) {
   const std::optional<IndexedImage> pal = encoding.palette ? indexed(image) : std::nullopt;
-  std::vector<png_bytep> rows(image.height);
-  for (int y = 0; y < image.height; ++y) {
-    rows[y] =
-        pal ? const_cast<png_bytep>(&pal->rows[pal->row_bytes * y])
-            : const_cast<png_bytep>(&image.pixels[static_cast<std::size_t>(y) * image.width * 3]);
-  }
-  const bool encoded = encode(file, image.width, image.height, pal ? pal->bits : 8,
-                              pal ? &pal->palette : nullptr, rows.data(), encoding);
-  return std::fclose(file) == 0 && encoded;
+  host::PngForm form;
+  form.width = image.width;
+  form.height = image.height;
+  form.bits = pal ? pal->bits : 8;
+  form.colour = pal ? host::PngForm::Colour::palette : host::PngForm::Colour::rgb;
+  if (pal) form.palette = pal->palette;
+  form.level = encoding.level;
+  form.filters = encoding.filters ? 1 : 0;
+  struct Rows {
+    const uint8_t* first;
+    std::size_t row_bytes;
+  } rows{pal ? pal->rows.data() : image.pixels.data(),
+         pal ? pal->row_bytes : static_cast<std::size_t>(image.width) * 3};
+  host::FileSink sink{file};
+  const bool encoded = host::png_write(
+      sink, form,
+      [](void* context, int y) {
+        const auto* r = static_cast<const Rows*>(context);
+        return r->first + r->row_bytes * static_cast<std::size_t>(y);
+      },
+      &rows);
+  return sink.close() && encoded;
 }
 
 bool write_png(const Image& image, const std::filesystem::path& file, const PngEncoding& encoding) {

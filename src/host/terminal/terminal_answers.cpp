@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,20 @@ std::vector<int> parameters(std::string_view bytes, std::size_t& at, char& final
 
 }  // namespace
 
-const std::string_view terminal_queries =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty: a one-pixel query image
-    "\x1b[16t"                                    // the cell's size in pixels
-    "\x1b[c";                                     // the primary device attributes
+std::string_view terminal_queries(bool multiplexer) {
+  static constexpr std::string_view all =
+      "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty: a one-pixel query image
+      "\x1b[16t"                                    // the cell's size in pixels
+      "\x1b[c";                                     // the primary device attributes
+  return multiplexer ? all.substr(all.find("\x1b[16t")) : all;
+}
+
+bool in_multiplexer() {
+  const char* type = std::getenv("TERM");
+  const std::string_view term = type ? type : "";
+  return std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr ||
+         term.starts_with("tmux") || term.starts_with("screen");
+}
 
 TerminalAnswers read_answers(std::string_view bytes) {
   TerminalAnswers a;
@@ -65,9 +76,10 @@ TerminalAnswers read_answers(std::string_view bytes) {
 }
 
 TerminalAnswers ask_terminal(int in, int out, std::chrono::milliseconds wait) {
+  const std::string_view queries = terminal_queries(in_multiplexer());
   std::size_t sent = 0;
-  while (sent < terminal_queries.size()) {
-    const ssize_t n = ::write(out, terminal_queries.data() + sent, terminal_queries.size() - sent);
+  while (sent < queries.size()) {
+    const ssize_t n = ::write(out, queries.data() + sent, queries.size() - sent);
     if (n <= 0) return {};
     sent += static_cast<std::size_t>(n);
   }

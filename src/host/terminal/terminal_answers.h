@@ -15,8 +15,11 @@ struct TerminalAnswers {
 };
 
 // The queries sent; the device attributes come last, so that every terminal's answer to them
-// ends the answers.
-extern const std::string_view terminal_queries;
+// ends the answers. Inside a terminal multiplexer (tmux, screen), which cannot pass kitty's
+// query on and shows it as the window's title, that query is left out.
+std::string_view terminal_queries(bool multiplexer);
+// Whether the program runs inside a terminal multiplexer, by its environment.
+bool in_multiplexer();
 
 // Reads the answers in `bytes`, what the terminal sent back.
 TerminalAnswers read_answers(std::string_view bytes);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "host/terminal/terminal_answers.h"
+#include "pc/diskette_swap.h"
 
 namespace term {
 namespace {
@@ -320,17 +321,7 @@ void TerminalHost::handle(pc::Machine& m, const KeyEvent& e) {
 }
 
 void TerminalHost::next_diskette(pc::Machine& m, int drive) {
-  const char letter = drive == 0 ? 'A' : 'B';
-  const pc::DisketteDrive& d = drive == 0 ? m.config().floppy_a : m.config().floppy_b;
-  if (d.diskettes.empty()) {
-    passing_notice(std::string("no diskette drive ") + letter + ":");
-    return;
-  }
-  m.swap_diskette(drive);
-  std::filesystem::path folder = d.diskettes[d.inserted];
-  if (folder.filename().empty()) folder = folder.parent_path();  // a name given with a slash
-  passing_notice(std::string("drive ") + letter + ": diskette " + std::to_string(d.inserted + 1) +
-                 " of " + std::to_string(d.diskettes.size()) + ", " + folder.filename().string());
+  passing_notice(pc::next_diskette(m, drive));
 }
 
 }  // namespace term

@@ -1,7 +1,11 @@
 // fore-mentor-window: the tutorial in a desktop window. fore-mentor starts it for --ui window,
 // with its own command line.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <new>
+#include <string>
 
 #include "app/help_format.h"
 #include "app/host_program.h"
@@ -32,6 +36,14 @@ int main(int argc, char** argv) try {
   shown_as.height = options->window_height;
   shown_as.home = app::home_folder(*options);
   shown_as.screenshots = shown_as.home / "screenshots";
+  // The window's tests drive the time input is measured by: milliseconds in this file.
+  if (const char* clock = std::getenv("FM_WINDOW_INPUT_CLOCK"); clock && *clock) {
+    shown_as.input_clock = [file = std::string(clock)] {
+      long long ms = 0;
+      std::ifstream(file) >> ms;
+      return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms));
+    };
+  }
   auto host = window::WindowHost::open(shown_as, error);
   if (!host) {
     std::cerr << "fore-mentor: no display to open a window on (" << error

@@ -11,9 +11,11 @@
 #include "host/keys/pc_keys.h"
 #include "host/render/cp437.h"
 #include "host/shot/shot.h"
+#include "host/text/printable.h"
 #include "host/window/desktop.h"
 #include "host/window/keys.h"
 #include "host/window/overlay.h"
+#include "pc/diskette_swap.h"
 
 namespace window {
 namespace {
@@ -40,12 +42,6 @@ std::pair<int, int> first_size() {
   return {k * 320, k * 240};
 }
 
-// A diskette's folder name, also when it was given with a slash at its end.
-std::string folder_name(std::filesystem::path folder) {
-  if (folder.filename().empty()) folder = folder.parent_path();
-  return folder.filename().string();
-}
-
 // The diskettes in the drives, as the title shows them: "A: 1 of 2 (lesson)".
 std::string diskette_state(const pc::Machine& m) {
   std::string out;
@@ -55,7 +51,7 @@ std::string diskette_state(const pc::Machine& m) {
     if (d.diskettes.empty()) continue;
     out += std::string(out.empty() ? "" : ", ") + static_cast<char>('A' + drive) + ": " +
            std::to_string(d.inserted + 1) + " of " + std::to_string(d.diskettes.size()) + " (" +
-           folder_name(d.diskettes[d.inserted]) + ")";
+           pc::diskette_name(d.diskettes[d.inserted]) + ")";
   }
   return out;
 }
@@ -202,7 +198,7 @@ void WindowHost::present(const pc::Machine& m) {
   last_present_ = std::chrono::steady_clock::now();
   auto change = picture_.update(m);
   if (!change) return;
-  picture_changed_ = last_present_;
+  picture_changed_ = input_now();
   show(*change);
   layout();  // the drawable's size as it is now: the first picture, or a change no event told of
   draw();
@@ -259,8 +255,9 @@ void WindowHost::refresh(const pc::Machine& m, pc::WaitKind why) {
   }
   if (notice_shown() != before) draw();
   const std::string disks = diskette_state(m);
+  // A diskette folder's name may hold any character.
   const std::string title =
-      disks.empty() ? program_name : program_name + std::string(" - ") + disks;
+      host::printable(disks.empty() ? program_name : program_name + std::string(" - ") + disks);
   if (title != title_) {
     title_ = title;
     SDL_SetWindowTitle(window_, title_.c_str());
@@ -300,7 +297,7 @@ void WindowHost::handle(pc::Machine& m, const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          focus_gained_ = std::chrono::steady_clock::now();
+          focus_gained_ = input_now();
           break;
         case SDL_WINDOWEVENT_ENTER:
           // The first movement over the window is measured from wherever the pointer was
@@ -400,20 +397,24 @@ void WindowHost::text_input(pc::Machine& m, const char* text) {
   }
 }
 
+std::chrono::steady_clock::time_point WindowHost::input_now() const {
+  return options_.input_clock ? options_.input_clock() : std::chrono::steady_clock::now();
+}
+
 void WindowHost::mouse_motion(pc::Machine& m, int dx, int dy) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   mouse_.set_step(h / mouse_steps_per_height);
-  for (MouseKey k : mouse_.move(dx, dy, std::chrono::steady_clock::now())) {
+  for (MouseKey k : mouse_.move(dx, dy, input_now())) {
     static constexpr uint8_t scan[] = {72, 80, 75, 77};  // up, down, left, right
     type(m, 0, scan[static_cast<int>(k)]);
-    last_mouse_key_ = std::chrono::steady_clock::now();
+    last_mouse_key_ = input_now();
   }
 }
 
 void WindowHost::mouse_button(pc::Machine& m, const SDL_MouseButtonEvent& e) {
   if (e.which == SDL_TOUCH_MOUSEID) return;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = input_now();
   if (now - focus_gained_ < focus_click) return;
   if (keys_shown_) {  // a click closes the list of keys, as a key does
     keys_shown_ = false;
@@ -433,7 +434,7 @@ void WindowHost::mouse_button(pc::Machine& m, const SDL_MouseButtonEvent& e) {
 void WindowHost::mouse_wheel(pc::Machine& m, const SDL_MouseWheelEvent& e) {
   if (!options_.mouse_keys || e.which == SDL_TOUCH_MOUSEID) return;
   int notches = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
-  if (notches != 0) last_mouse_key_ = std::chrono::steady_clock::now();
+  if (notches != 0) last_mouse_key_ = input_now();
   for (; notches > 0; --notches) type(m, 0, 72);  // away from the user: Up
   for (; notches < 0; ++notches) type(m, 0, 80);  // towards: Down
 }
@@ -501,16 +502,7 @@ void WindowHost::screenshot(const pc::Machine& m) {
 }
 
 void WindowHost::next_diskette(pc::Machine& m, int drive) {
-  const char letter = drive == 0 ? 'A' : 'B';
-  const pc::DisketteDrive& d = drive == 0 ? m.config().floppy_a : m.config().floppy_b;
-  if (d.diskettes.empty()) {
-    passing_notice(std::string("no diskette drive ") + letter + ":");
-  } else {
-    m.swap_diskette(drive);
-    passing_notice(std::string("drive ") + letter + ": diskette " + std::to_string(d.inserted + 1) +
-                   " of " + std::to_string(d.diskettes.size()) + ", " +
-                   folder_name(d.diskettes[d.inserted]));
-  }
+  passing_notice(pc::next_diskette(m, drive));
   refresh(m, pc::WaitKind::key_poll);
   draw();
 }

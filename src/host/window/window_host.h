@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ struct WindowOptions {
   // A click is a key only on a picture that has stood still this long: what it chooses has
   // been in view first.
   std::chrono::milliseconds click_settle{600};
+  // The time that input is measured by (how long the picture stood still, how long since the
+  // window came to the front, the pauses in the mouse's movement): the steady clock when
+  // empty. Tests drive it, so that a loaded machine's late events are no later for it.
+  std::function<std::chrono::steady_clock::time_point()> input_clock;
 };
 
 class WindowHost : public pc::Host {
@@ -91,6 +96,7 @@ class WindowHost : public pc::Host {
   void handle(pc::Machine& m, const SDL_Event& e);
   void key_down(pc::Machine& m, const SDL_Event& e);
   void text_input(pc::Machine& m, const char* text);
+  std::chrono::steady_clock::time_point input_now() const;
   void mouse_motion(pc::Machine& m, int dx, int dy);
   void mouse_button(pc::Machine& m, const SDL_MouseButtonEvent& e);
   void mouse_wheel(pc::Machine& m, const SDL_MouseWheelEvent& e);

@@ -89,7 +89,7 @@ std::string title(const char* name, const char* section, const char* manual, con
 
 std::string fore_mentor_page(const PageInfo& info) {
   std::string out = ".\\\" Made by fm-docgen from the lists --help is made from: do not edit.\n";
-  out += title("FORE\\-MENTOR", "6", "Games", info);
+  out += title("FORE\\-MENTOR", "1", "User Commands", info);
   out += ".SH NAME\nfore\\-mentor \\- an interactive golf\\-instruction tutorial\n";
   out += ".SH SYNOPSIS\n" + synopsis("fore-mentor [options]") + "\n.br\n" +
          synopsis("fore-mentor --ui headless --script FILE --out DIR [options]") + "\n";
@@ -178,7 +178,7 @@ std::string fmrtool_page(const PageInfo& info) {
              "library's, found as share/fore-mentor/library beside the bin/ folder fmrtool is "
              "in.") +
          "\n";
-  out += ".SH \"SEE ALSO\"\n.BR fore\\-mentor (6)\n";
+  out += ".SH \"SEE ALSO\"\n.BR fore\\-mentor (1)\n";
   return out;
 }
 

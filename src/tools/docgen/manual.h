@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-// The manual pages fore-mentor(6) and fmrtool(1), in man(7) roff, made from the same lists as
+// The manual pages fore-mentor(1) and fmrtool(1), in man(7) roff, made from the same lists as
 // --help and the README.
 namespace docgen {
 

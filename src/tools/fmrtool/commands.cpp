@@ -25,6 +25,10 @@ constexpr CommandHelp commands[] = {
     {"lint SRC.fms [--data DIR]",
      "checks one source as it would stand in the library (or in the home DIR), naming the line "
      "of each problem"},
+    {"preview SRC [--ui window|terminal|headless] [--data DIR] [--script FILE --out DIR]",
+     "shows the document as the tutorial does (key legend, overlay, animations; Left and Right "
+     "page, ESC ends), drawn again each time the source or a picture is saved; lint's findings "
+     "by file and line on the picture and on standard error"},
     {"add SRC... [--data DIR]",
      "compiles the sources (or takes .FMR documents) into your home (or DIR), LESSON/ or ILLUS/ "
      "by kind, beside the bundled ones; refuses a name or lesson number already there"},

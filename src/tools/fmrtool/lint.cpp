@@ -744,7 +744,7 @@ class PictureInk {
  public:
   PictureInk() : machine_(config()), scope_(machine_) {
     display_state_reset();
-    display_select(9);
+    display_select(pc::adapter::vga);
     set_draw_mode(1);
     graphics_mode_on();
   }
@@ -755,8 +755,7 @@ class PictureInk {
   bool ink_in(int left, int top, int right, int bottom) const {
     for (int y = std::max(0, top); y < std::min(bottom, page_height); ++y) {
       const int sy = y + 8;  // the page stands 8 pixels into the CGA screen
-      const uint8_t* row =
-          machine_.display_memory() + pc::segment_b800 + 0x2000 * (sy % 2) + 80 * (sy / 2);
+      const uint8_t* row = machine_.display_memory() + pc::cga_page.row_start(sy);
       for (int x = std::max(0, left); x < std::min(right, page_width); ++x) {
         const int sx = x + 8;
         if (!(row[sx / 8] & (0x80 >> (sx % 8)))) return true;
@@ -768,7 +767,7 @@ class PictureInk {
  private:
   static pc::MachineConfig config() {
     pc::MachineConfig c;
-    c.adapter = 9;
+    c.adapter = pc::adapter::vga;
     c.virtual_clock = true;
     return c;
   }

@@ -22,12 +22,14 @@
 #include "document/info_block.h"
 #include "document/memory_file.h"
 #include "host/render/render.h"
+#include "host/render/screen_text.h"
 #include "host/shot/shot.h"
 #include "pc/machine.h"
 #include "raster/raster.h"
 #include "tools/fmrtool/authoring.h"
 #include "tools/fmrtool/commands.h"
 #include "tools/fmrtool/lint.h"
+#include "tools/fmrtool/preview.h"
 #include "tools/fmrtool/source_form.h"
 #include "tools/fmrtool/tool_status.h"
 
@@ -301,20 +303,6 @@ int command_layout(const fs::path& file) {
   return exit_ok;
 }
 
-std::vector<uint8_t> screen_pbm(const pc::Machine& m, bool hercules) {
-  const int width = hercules ? 720 : 640, height = hercules ? 348 : 200;
-  const int banks = hercules ? 4 : 2, row_bytes = hercules ? 90 : 80;
-  const uint32_t base = hercules ? pc::segment_b000 : pc::segment_b800;
-  const std::string head = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
-  std::vector<uint8_t> out(head.begin(), head.end());
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = m.display_memory() + base + 0x2000 * (y % banks) + row_bytes * (y / banks);
-    // Ink is a 0 bit in display memory and a 1 (black) in the PBM.
-    for (int x = 0; x < row_bytes; ++x) out.push_back(static_cast<uint8_t>(~row[x]));
-  }
-  return out;
-}
-
 int command_render(const fs::path& font_file, bool hercules, const fs::path& in,
                    const std::string& page_text, const fs::path& out) {
   char* end = nullptr;
@@ -333,7 +321,7 @@ int command_render(const fs::path& font_file, bool hercules, const fs::path& in,
   if (!load(in, doc, error)) return fail(error);
 
   pc::MachineConfig config;
-  config.adapter = hercules ? adapter_hercules : 9;
+  config.adapter = hercules ? pc::adapter::hercules : pc::adapter::vga;
   config.virtual_clock = true;
   pc::Machine machine(config);
   pc::MachineScope scope(machine);
@@ -350,7 +338,7 @@ int command_render(const fs::path& font_file, bool hercules, const fs::path& in,
   std::string ext = out.extension().string();
   for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const bool written = ext == ".png" ? render::write_png(render::render_screen(machine), out)
-                                     : write_host_file(out, screen_pbm(machine, hercules));
+                                     : write_host_file(out, render::pbm_shot(machine));
   display_state_reset();
   if (!written) return fail(out.string() + ": cannot write the image");
   return exit_ok;
@@ -419,6 +407,7 @@ int main(int argc, char** argv) {
   if (command == "new") return fmrtool::command_new(args);
   if (command == "add") return fmrtool::command_add(args);
   if (command == "remove") return fmrtool::command_remove(args);
+  if (command == "preview") return fmrtool::command_preview(args);
   if (command == "lint" && !args.empty() && fs::path(args[0]).extension() == ".fms")
     return fmrtool::command_lint_source(args);
   if (command == "lint" && (args.size() == 1 || (args.size() == 3 && args[1] == "--sources"))) {

@@ -249,6 +249,7 @@ struct Compiler {
   Story* story = nullptr;
   StoryText text;
   int story_line = 0;
+  SourceLines lines;
 
   void finish_story() {
     if (story == nullptr) return;
@@ -317,6 +318,7 @@ struct Compiler {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::filesystem::path path = source.parent_path() / file;
+    lines.images.push_back(path);
     long width = 0, height = 0;
     if (ext == ".bin") {
       if (!p.has("row-bytes") || !p.has("image-rect")) {
@@ -512,7 +514,6 @@ struct Compiler {
   }
 
   int number_of_directives = 0;
-  SourceLines lines;
 
   // Where each element of the document is written, for messages about it.
   void record_line(const std::string& word, const Tokens& t, int number) {

@@ -16,6 +16,7 @@ struct SourceLines {
   std::vector<int> stories, pictures, keys, keywords, animations;
   std::map<std::string, int> fields;  // "kind", "lesson", "title", "summary", "overlay"
   std::map<int, int> pages;           // page -> its first frame or picture line
+  std::vector<std::filesystem::path> images;  // the files the pictures are made from
 };
 
 // Builds the document that `source` describes; image files are found relative to its folder.

@@ -4,8 +4,7 @@
 // box.
 //
 //   fm_cp437_font_gen OUTPUT.cpp FONT.psf.gz [FONT.psf.gz ...]
-#include <zlib.h>
-
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "host/render/cp437.h"
+#include "tools/fontgen/psf.h"
 
 namespace {
 
@@ -34,126 +34,29 @@ struct PsfFont {
   std::map<char32_t, FontGlyph> glyphs;  // by code point
 };
 
-std::optional<std::vector<uint8_t>> read_gzip(const std::string& path) {
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::vector<uint8_t> data;
-  std::array<uint8_t, 65536> buffer;
-  for (;;) {
-    int n = gzread(f, buffer.data(), buffer.size());
-    if (n < 0) {
-      gzclose(f);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    data.insert(data.end(), buffer.begin(), buffer.begin() + n);
-  }
-  gzclose(f);
-  return data;
-}
-
-uint32_t le32(const std::vector<uint8_t>& d, std::size_t at) {
-  return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
-}
-
-// Decodes one UTF-8 sequence at `at`, moving past it; nullopt for a malformed one.
-std::optional<char32_t> decode_utf8(const std::vector<uint8_t>& d, std::size_t& at,
-                                    std::size_t end) {
-  uint8_t b = d[at++];
-  int more = b < 0x80             ? 0
-             : (b & 0xE0) == 0xC0 ? 1
-             : (b & 0xF0) == 0xE0 ? 2
-             : (b & 0xF8) == 0xF0 ? 3
-                                  : -1;
-  if (more < 0) return std::nullopt;
-  char32_t c = more == 0 ? b : b & (0x3F >> more);
-  for (int i = 0; i < more; ++i) {
-    if (at >= end || (d[at] & 0xC0) != 0x80) return std::nullopt;
-    c = c << 6 | (d[at++] & 0x3F);
-  }
-  return c;
-}
-
 std::optional<PsfFont> load_psf(const std::string& path, std::string& error) {
-  auto data = read_gzip(path);
-  if (!data) {
-    error = "cannot read " + path;
+  const auto psf_font = psf::read(path, error);
+  if (!psf_font) return std::nullopt;
+  if (psf_font->width != 8 || psf_font->height != 16) {
+    error = path + ": glyphs are not 8 x 16";
     return std::nullopt;
   }
-  const auto& d = *data;
+  if (!psf_font->has_unicode_table) {
+    error = path + ": no Unicode table";
+    return std::nullopt;
+  }
   PsfFont font{path, {}};
-  auto keep = [&](const uint8_t* bits, char32_t c, bool first) {
-    FontGlyph g;
-    for (int row = 0; row < 16; ++row) g.bits[row] = bits[row];
-    g.exact = first;
-    auto [it, added] = font.glyphs.emplace(c, g);
-    if (!added && first && !it->second.exact) it->second = g;
-  };
-  if (d.size() >= 4 && d[0] == 0x36 && d[1] == 0x04) {
-    uint8_t mode = d[2];
-    std::size_t height = d[3];
-    std::size_t count = (mode & 1) ? 512 : 256;
-    if (height != 16) {
-      error = path + ": glyphs are " + std::to_string(height) + " lines high, not 16";
-      return std::nullopt;
+  for (std::size_t g = 0; g < psf_font->glyphs.size(); ++g) {
+    const auto& points = psf_font->code_points[g];
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      FontGlyph glyph;
+      std::copy_n(psf_font->glyphs[g].begin(), glyph.bits.size(), glyph.bits.begin());
+      glyph.exact = i == 0;
+      auto [it, added] = font.glyphs.emplace(points[i], glyph);
+      if (!added && glyph.exact && !it->second.exact) it->second = glyph;
     }
-    std::size_t table = 4 + count * height;
-    if (!(mode & 6) || d.size() < table) {
-      error = path + ": no Unicode table";
-      return std::nullopt;
-    }
-    std::size_t at = table;
-    for (std::size_t g = 0; g < count && at + 1 < d.size(); ++g) {
-      bool in_sequence = false, first = true;
-      while (at + 1 < d.size()) {
-        char32_t u = d[at] | d[at + 1] << 8;
-        at += 2;
-        if (u == 0xFFFF) break;
-        if (u == 0xFFFE) in_sequence = true;
-        if (!in_sequence) {
-          keep(&d[4 + g * height], u, first);
-          first = false;
-        }
-      }
-    }
-    return font;
   }
-  if (d.size() >= 32 && le32(d, 0) == 0x864AB572) {
-    uint32_t header = le32(d, 8), flags = le32(d, 12), count = le32(d, 16), size = le32(d, 20),
-             height = le32(d, 24), width = le32(d, 28);
-    if (width != 8 || height != 16 || size != 16) {
-      error = path + ": glyphs are not 8 x 16";
-      return std::nullopt;
-    }
-    std::size_t table = header + static_cast<std::size_t>(count) * size;
-    if (!(flags & 1) || d.size() < table) {
-      error = path + ": no Unicode table";
-      return std::nullopt;
-    }
-    std::size_t at = table;
-    for (uint32_t g = 0; g < count && at < d.size(); ++g) {
-      bool in_sequence = false, first = true;
-      while (at < d.size()) {
-        if (d[at] == 0xFF) {
-          ++at;
-          break;
-        }
-        if (d[at] == 0xFE) {
-          in_sequence = true;
-          ++at;
-          continue;
-        }
-        auto c = decode_utf8(d, at, d.size());
-        if (c && !in_sequence) {
-          keep(&d[header + g * size], *c, first);
-          first = false;
-        }
-      }
-    }
-    return font;
-  }
-  error = path + ": not a PSF font";
-  return std::nullopt;
+  return font;
 }
 
 // Stand-ins for code points a console font may lack, nearest in look first.

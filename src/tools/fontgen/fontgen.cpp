@@ -8,8 +8,7 @@
 // Codes 32 to 126 are ASCII; the control codes and 127 carry the small symbols the lessons
 // use (arrows, bullet, degree sign, fractions). Codes 0 and 10 end a text and a line and are
 // never drawn, so they stay blank.
-#include <zlib.h>
-
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -18,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/fontgen/psf.h"
 
 namespace {
 
@@ -63,132 +64,26 @@ const std::vector<SymbolCode> kSymbols = {
     {127, {0x2302}},         // house (the home key)
 };
 
-std::optional<std::vector<std::uint8_t>> read_gzip_or_plain(const std::string& path) {
-  gzFile f = gzopen(path.c_str(), "rb");  // reads uncompressed files as they are
-  if (!f) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  std::array<std::uint8_t, 65536> chunk{};
-  int n = 0;
-  while ((n = gzread(f, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0)
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
-  const bool failed = n < 0;
-  gzclose(f);
-  if (failed) return std::nullopt;
-  return bytes;
-}
-
-std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-// Decodes one UTF-8 character at b[i], advancing i; returns 0xFFFD on a malformed sequence.
-char32_t utf8_next(const std::vector<std::uint8_t>& b, std::size_t& i, std::size_t end) {
-  const std::uint8_t c = b[i++];
-  int more = 0;
-  char32_t cp = 0;
-  if (c < 0x80) return c;
-  if ((c & 0xE0) == 0xC0) {
-    more = 1;
-    cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    more = 2;
-    cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    more = 3;
-    cp = c & 0x07;
-  } else
-    return 0xFFFD;
-  while (more-- > 0) {
-    if (i >= end || (b[i] & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (b[i++] & 0x3F);
-  }
-  return cp;
-}
-
 struct ConsoleFont {
   std::vector<Glyph> glyphs;
   std::map<char32_t, std::size_t> by_unicode;  // single characters only, first glyph wins
 };
 
-std::optional<ConsoleFont> parse_psf(const std::vector<std::uint8_t>& b, std::string& error) {
+std::optional<ConsoleFont> read_font(const std::string& path, std::string& error) {
+  const auto psf_font = psf::read(path, error);
+  if (!psf_font) return std::nullopt;
+  if (psf_font->width != 8 || psf_font->height != 8) {
+    error = path + ": not an 8 x 8 font";
+    return std::nullopt;
+  }
   ConsoleFont font;
-  if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
-    const int mode = b[2];
-    const int height = b[3];
-    const std::size_t count = (mode & 1) ? 512 : 256;
-    if (height != 8) {
-      error = "not an 8-pixel-high font";
-      return std::nullopt;
-    }
-    const std::size_t table = 4 + count * 8;
-    if (b.size() < table) {
-      error = "glyph data cut short";
-      return std::nullopt;
-    }
-    for (std::size_t g = 0; g < count; ++g) {
-      Glyph glyph{};
-      for (int r = 0; r < 8; ++r) glyph[r] = b[4 + g * 8 + r];
-      font.glyphs.push_back(glyph);
-    }
-    if (mode & 6) {
-      std::size_t at = table;
-      for (std::size_t g = 0; g < count && at + 1 < b.size(); ++g) {
-        bool in_sequence = false;
-        while (at + 1 < b.size()) {
-          const std::uint16_t u = b[at] | (b[at + 1] << 8);
-          at += 2;
-          if (u == 0xFFFF) break;
-          if (u == 0xFFFE) {
-            in_sequence = true;
-            continue;
-          }
-          if (!in_sequence) font.by_unicode.emplace(u, g);
-        }
-      }
-    }
-    return font;
+  for (std::size_t g = 0; g < psf_font->glyphs.size(); ++g) {
+    Glyph glyph{};
+    std::copy_n(psf_font->glyphs[g].begin(), glyph.size(), glyph.begin());
+    font.glyphs.push_back(glyph);
+    for (const char32_t c : psf_font->code_points[g]) font.by_unicode.emplace(c, g);
   }
-  if (b.size() >= 32 && le32(b, 0) == 0x864AB572u) {
-    const std::uint32_t header = le32(b, 8), flags = le32(b, 12), count = le32(b, 16);
-    const std::uint32_t charsize = le32(b, 20), height = le32(b, 24), width = le32(b, 28);
-    if (height != 8 || width != 8 || charsize != 8) {
-      error = "not an 8 x 8 font";
-      return std::nullopt;
-    }
-    const std::size_t table = header + std::size_t{count} * charsize;
-    if (b.size() < table) {
-      error = "glyph data cut short";
-      return std::nullopt;
-    }
-    for (std::size_t g = 0; g < count; ++g) {
-      Glyph glyph{};
-      for (int r = 0; r < 8; ++r) glyph[r] = b[header + g * 8 + r];
-      font.glyphs.push_back(glyph);
-    }
-    if (flags & 1) {
-      std::size_t at = table;
-      for (std::size_t g = 0; g < count && at < b.size(); ++g) {
-        bool in_sequence = false;
-        while (at < b.size()) {
-          if (b[at] == 0xFF) {
-            ++at;
-            break;
-          }
-          if (b[at] == 0xFE) {
-            ++at;
-            in_sequence = true;
-            continue;
-          }
-          const char32_t cp = utf8_next(b, at, b.size());
-          if (!in_sequence) font.by_unicode.emplace(cp, g);
-        }
-      }
-    }
-    return font;
-  }
-  error = "not a PSF console font";
-  return std::nullopt;
+  return font;
 }
 
 }  // namespace
@@ -198,15 +93,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: fm-fontgen CONSOLE-FONT.psf[.gz] OUT.fnt\n";
     return 2;
   }
-  const auto bytes = read_gzip_or_plain(argv[1]);
-  if (!bytes) {
-    std::cerr << "fm-fontgen: cannot read " << argv[1] << "\n";
-    return 1;
-  }
   std::string error;
-  const auto font = parse_psf(*bytes, error);
+  const auto font = read_font(argv[1], error);
   if (!font) {
-    std::cerr << "fm-fontgen: " << argv[1] << ": " << error << "\n";
+    std::cerr << "fm-fontgen: " << error << "\n";
     return 1;
   }
   auto glyph_for = [&](char32_t cp) -> std::optional<Glyph> {
