@@ -163,7 +163,10 @@ std::string fmrtool_page(const PageInfo& info) {
              "fmrtool reads and writes the FMR documents of Fore Mentor's lesson library "
              "(lessons, illustrations, the title page, overlays): it compiles them from their "
              "plain-text source form and back, shows what they hold, draws their pages and "
-             "checks a whole library. The source form is described in fmr-source.md in the "
+             "checks a whole library; and it is how you write lessons of your own: new makes "
+             "one to start from, preview shows it as you edit it, add puts it into your home "
+             "beside the bundled lessons. The source form is described in fmr-source.md, "
+             "writing a lesson from the start to the menus in authoring.md, both in the "
              "package's documentation folder.") +
          "\n";
   out += ".SH COMMANDS\n" + tagged(fmrtool_commands(), true, "");
