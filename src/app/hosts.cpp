@@ -58,6 +58,11 @@ constexpr OptionRow terminal_options[] = {
        o.graphics = mode.value_or(o.graphics);
        return mode.has_value();
      }},
+    {"--reader",
+     "the screen as plain lines for a screen reader or a braille display: a menu as its rows "
+     "with the chosen one marked \"> \", a lesson page as its text, pictures and keys; Ctrl+R "
+     "switches it on and off",
+     [](const std::string&, Options& o, std::string&) { return o.reader = true; }},
 };
 
 constexpr OptionRow headless_options[] = {

@@ -47,6 +47,10 @@ constexpr KeyHelp terminal[] = {
     {"Ctrl+Shift+F4, Ctrl+O", "the next diskette of drive B:"},
     {"Ctrl+K", "the program's NUM-LOCK on and off, for the keypad"},
     {"Ctrl+L", "draw the whole screen again"},
+    {"ESC 1 ... ESC 0, Alt+1 ... Alt+0",
+     "F1 ... F10, for keyboards and terminals whose function keys do not arrive (ESC, then the "
+     "digit within a moment)"},
+    {"Ctrl+R", "the plain-lines reading for screen readers (--reader) on and off"},
 };
 
 }  // namespace

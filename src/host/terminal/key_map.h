@@ -17,6 +17,7 @@ enum class HostKey {
   next_diskette_b,  // Ctrl+Shift+F4, Ctrl+O
   numlock,          // Ctrl+K: the program's NUM-LOCK (terminals do not send the key itself)
   redraw,           // Ctrl+L: the whole screen drawn again
+  reader,           // Ctrl+R: the linear reading for screen readers on and off
 };
 
 struct KeyEvent {
@@ -43,7 +44,8 @@ class KeyTable {
 };
 
 // A character typed (wget_wch's OK): control characters, printable text, and characters of the
-// code page's upper half; `alt` when it came right after an ESC, as terminals send Alt.
+// code page's upper half; `alt` when it came right after an ESC, as terminals send Alt. ESC or
+// Alt with a digit is a function key: 1-9 F1-F9, 0 F10.
 KeyEvent key_for_character(char32_t c, bool alt);
 
 }  // namespace term
