@@ -7,6 +7,7 @@ import { KeptSettingsFile, loadPageSettings, savePageSettings } from './page-set
 import { wireKeys } from './page-keys.js';
 import { Prints } from './page-prints.js';
 import { offerOffline } from './page-offline.js';
+import { AddedLessons, wireAddedLessons } from './page-added-lessons.js';
 
 const stage = $('stage');
 const canvas = $('screen');
@@ -19,7 +20,15 @@ const keptFolder = '/kept';
 
 const settings = loadPageSettings();
 const keptFile = new KeptSettingsFile();
+const addedLessons = new AddedLessons();
 const touchScreen = matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window;
+
+// Where the program's home keeps LESSON/ and ILLUS/: the fixed disk, or the two diskettes.
+function homeFolders() {
+  return settings.diskettes
+    ? { lesson: '/fm/diskettes/lesson', illus: '/fm/diskettes/illus' }
+    : { lesson: '/fm/home', illus: '/fm/home' };
+}
 
 function commandLine() {
   const args = settings.diskettes
@@ -298,6 +307,13 @@ $('keybar-button').addEventListener('click', () => {
 
 $('start-again').addEventListener('click', () => startProgram());
 
+wireAddedLessons(addedLessons, {
+  fs: () => (state.running ? state.module.FS : null),
+  roots: homeFolders,
+  restart: () => closeProgram('added', () => startProgram()),
+  focus: giveFocusBack,
+});
+
 // ---- Settings and help.
 
 const form = $('settings').querySelector('form');
@@ -428,6 +444,7 @@ function startProgram() {
   state.idleAfter = -1;
   state.keysTyped = 0;
   (programFiles ? Promise.resolve(programFiles) : loadProgramFiles())
+    .then((files) => addedLessons.load().then(() => files))
     .then(({ wasm, data }) => {
       resizeCanvas();
       state.runs++;
@@ -441,6 +458,7 @@ function startProgram() {
         onRuntimeInitialized() {
           // `this` is the module; the program starts right after this.
           state.module = this;
+          addedLessons.putInto(this.FS, homeFolders());
           state.running = true;
           showKeyHelp(this);
         },
