@@ -568,3 +568,28 @@ TEST(TerminalColours, TheMenuTheExitPromptAndALessonPageReadInSixteenColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerminalView, ALongNoticeTakesTheTerminalsWidthOrLosesItsMiddle) {
+  const std::string notice =
+      "printed 12 pages to /home/golfer/.local/share/fore-mentor/prints/2026-12-30/print-001.pdf";
+  for (const int columns : {120, 80}) {
+    ViewRun r(columns, 26);
+    r.look([&] { r.view.set_lasting_notice(notice); });
+    r.key(0, down);
+    r.look([&] {
+      const std::string line = r.vt.row_text(25);
+      if (columns == 120) {
+        EXPECT_NE(line.find(notice), std::string::npos) << line;
+      } else {
+        EXPECT_NE(line.find("printed 12 pages to /home/"), std::string::npos) << line;
+        EXPECT_NE(line.find("\u2026"), std::string::npos) << line;
+        EXPECT_NE(line.find("/print-001.pdf"), std::string::npos) << line;
+      }
+    });
+    EXPECT_EQ(r.run(), 3);
+  }
+}
+
+}  // namespace
