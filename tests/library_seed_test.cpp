@@ -149,10 +149,10 @@ TEST_F(LibrarySeed, TheRecordListsTheLibrarysFilesOnly) {
   seed();
   write(home / "LESSON/MYDRILL.FMR", "a lesson the person added");
   seed();
-  EXPECT_EQ(app::library_files_recorded(home),
-            (std::vector<std::string>{"ILLUS/ILLUS1.FMR", "LESSON/LESSON1.FMR",
-                                      "LESSON/LESSON2.FMR", "LESSON/LESSON3.FMR",
-                                      "LESSON/anima.dat", "standard.fnt"}));
+  EXPECT_EQ(
+      app::library_files_recorded(home),
+      (std::vector<std::string>{"ILLUS/ILLUS1.FMR", "LESSON/LESSON1.FMR", "LESSON/LESSON2.FMR",
+                                "LESSON/LESSON3.FMR", "LESSON/anima.dat", "standard.fnt"}));
   // What the person added stays when the library changes.
   write(library / "LESSON/LESSON1.FMR", "lesson 1, newer");
   seed();
@@ -302,10 +302,12 @@ TEST_F(LibrarySeed, EachFileIsSyncedBeforeItsRename) {
   write(library / "LESSON/LESSON2.FMR", "lesson 2, newer");
   const fs::path log = root / "child.log";
   const std::string command =
-      "FM_SEED_UNSYNCED=" + root.string() + " strace -f -qq -o /dev/null -e trace=fsync " +
+      // LeakSanitizer cannot work under ptrace.
+      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 FM_SEED_UNSYNCED=" +
+      root.string() + " strace -f -qq -o /dev/null -e trace=fsync " +
       "-e inject=fsync:error=EIO /proc/" + std::to_string(::getpid()) + "/exe " +
       "--gtest_filter=LibrarySeed.EachFileIsSyncedBeforeItsRename > " + log.string() + " 2>&1";
-  if (std::system(("strace -qq -o /dev/null true 2> /dev/null")) != 0) {
+  if (std::system("strace -qq -o /dev/null true 2> /dev/null") != 0) {
     GTEST_SKIP() << "strace cannot trace here";
   }
   ASSERT_EQ(std::system(command.c_str()), 0) << read(log);

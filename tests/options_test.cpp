@@ -57,7 +57,7 @@ TEST(Options, RefusalsSayWhatIsWrong) {
        "--scale, --fullscreen, --window-size and --mouse belong to the window"},
       {"--ui terminal --fullscreen",
        "--scale, --fullscreen, --window-size and --mouse belong to the window"},
-      {"--graphics kitty", "--graphics belongs to --ui terminal"},
+      {"--graphics kitty", "--graphics and --reader belong to --ui terminal"},
       {"--ui window --out @", "--script and --out belong to --ui headless"},
       {"--ui terminal --script s", "--script and --out belong to --ui headless"},
   };

@@ -14,6 +14,7 @@
 #include "host/render/cp437.h"
 #include "host/terminal/frame_writer.h"
 #include "host/terminal/key_map.h"
+#include "host/terminal/linear_reader.h"
 #include "host/terminal/terminal_answers.h"
 #include "support/test_support.h"
 #include "support/vterm_screen.h"
@@ -135,11 +136,16 @@ TEST(TerminalKeys, CharactersAndTheTerminalsOwnKeys) {
     uint8_t character, scan;
   };
   const Case cases[] = {
-      {3, false, term::HostKey::quit, 0, 0},
+      {3, false, term::HostKey::interrupt, 0, 0},
       {14, false, term::HostKey::next_diskette_a, 0, 0},
       {15, false, term::HostKey::next_diskette_b, 0, 0},
       {11, false, term::HostKey::numlock, 0, 0},
       {12, false, term::HostKey::redraw, 0, 0},
+      {18, false, term::HostKey::reader, 0, 0},
+      // ESC or Alt with a digit: F1 ... F9, and 0 for F10.
+      {'1', true, term::HostKey::none, 0, 0x3B},
+      {'9', true, term::HostKey::none, 0, 0x43},
+      {'0', true, term::HostKey::none, 0, 0x44},
       {27, false, term::HostKey::none, 27, 0x01},
       {13, false, term::HostKey::none, 13, 0x1C},
       {127, false, term::HostKey::none, 8, 0x0E},
@@ -421,6 +427,80 @@ TEST(TerminalOptions, UiTerminalAndItsGraphics) {
   EXPECT_NE(help.find("--ui terminal"), std::string::npos);
   EXPECT_NE(help.find("Keys the terminal keeps for itself"), std::string::npos);
   EXPECT_NE(help.find("Ctrl+F4, Ctrl+N"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The plain text a reader's bytes print, with the cursor's moves taken out.
+std::string printed(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b') {
+      while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i]))) ++i;
+      continue;
+    }
+    if (bytes[i] != '\r') out += bytes[i];
+  }
+  return out;
+}
+
+TEST(LinearReader, PrintsTheScreenThenOnlyWhatChangedWithTheCursorOnTheChoice) {
+  ViewRun r;
+  term::LinearReader reader;
+  std::vector<std::string> said;
+  auto read = [&] {
+    r.steps.push_back([&](pc::Machine& m) { said.push_back(reader.update(m, 80)); });
+  };
+  read();
+  read();  // nothing changed: nothing printed
+  r.key(0, down);
+  read();
+  r.key(27, 0x01);
+  read();
+  r.key('n', 0x31);
+  r.key(0, 72);  // up: the first row again
+  for (int i = 0; i < 3; ++i) r.key(0, down);
+  r.key(13, 0x1C);
+  r.key(13, 0x1C);
+  r.key(13, 0x1C);
+  read();
+  EXPECT_EQ(r.run(), 3);
+  ASSERT_EQ(said.size(), 5u);
+  const std::string menu = printed(said[0]);
+  EXPECT_EQ(
+      menu.rfind("\nMenu: Main Menu\n> A Guide To Fore Mentor\n  How You Will Be Taught\n", 0), 0u)
+      << menu;
+  EXPECT_NE(menu.find("LESSONS: Page through lessons"), std::string::npos);
+  EXPECT_EQ(menu.find("\xE2\x95"), std::string::npos) << "no box drawing";
+  // The cursor goes back up to the chosen row: the rows of the lines below it (the long ones
+  // wrapped at 80 columns) and its own.
+  const auto up = said[0].rfind("\x1b[");
+  ASSERT_NE(up, std::string::npos);
+  const int lines = static_cast<int>(std::count(menu.begin(), menu.end(), '\n'));
+  const int rows = std::stoi(said[0].substr(up + 2));
+  EXPECT_EQ(said[0].substr(up), "\x1b[" + std::to_string(rows) + "A\r");
+  EXPECT_GT(rows, lines - 2);
+  EXPECT_EQ(said[1], "");
+  // A move of the highlight: back down to the end, and only the new chosen row.
+  EXPECT_EQ(printed(said[2]), "> How You Will Be Taught\n");
+  EXPECT_EQ(said[2].rfind("\x1b[" + std::to_string(rows) + "B", 0), 0u);
+  // The exit prompt: the box and what it changed, not the whole screen again.
+  const std::string prompt = printed(said[3]);
+  EXPECT_NE(prompt.find("Message: Exit Fore Mentor\nExit Fore Mentor (Yes or No)?\n"),
+            std::string::npos)
+      << prompt;
+  EXPECT_EQ(prompt.find("Instructions"), std::string::npos) << prompt;
+  // A lesson page: its heading, text, picture and keys.
+  const std::string page = printed(said[4]);
+  EXPECT_EQ(
+      page.rfind("\nLESSON 1: THE SLICE\nPage 1 of 5\nA slice starts close to the target line", 0),
+      0u)
+      << page;
+  EXPECT_NE(page.find("\nPicture: Ball flight; Club path, face\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("\nKeys: F1 9 Flights, F2 Face Open, F3 Out-to-In"), std::string::npos)
+      << page;
 }
 
 }  // namespace

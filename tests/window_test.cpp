@@ -510,6 +510,25 @@ TEST(Window, ScreenshotsNeverLeadOutOfTheHome) {
   }
 }
 
+// The home is held from the start: renamed while the program runs, and a link to a folder
+// outside put in its place, it still gets the screenshots.
+TEST(Window, ScreenshotsGoToTheHomeHeldFromTheStart) {
+  namespace fs = std::filesystem;
+  test_support::TempDir outside;
+  WindowRun w;
+  SKIP_WITHOUT_OFFSCREEN(w);
+  const fs::path home = w.home.path(), moved = home.string() + ".moved";
+  fs::rename(home, moved);
+  fs::create_directory_symlink(outside.path(), home);
+  w.pump();
+  w.key(SDL_SCANCODE_F5, KMOD_LCTRL);
+  EXPECT_TRUE(w.keys().empty());
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+  EXPECT_TRUE(fs::exists(moved / "screenshots" / "screenshot-001.png"));
+  fs::remove(home);
+  fs::rename(moved, home);
+}
+
 TEST(Window, CtrlF9EndsTheRunAndClosingAsksTheProgramToLeave) {
   {
     WindowRun w;

@@ -58,6 +58,11 @@ constexpr OptionRow terminal_options[] = {
        o.graphics = mode.value_or(o.graphics);
        return mode.has_value();
      }},
+    {"--reader",
+     "the screen as plain lines for a screen reader or a braille display: a menu as its rows "
+     "with the chosen one marked \"> \", a lesson page as its text, pictures and keys; Ctrl+R "
+     "switches it on and off",
+     [](const std::string&, Options& o, std::string&) { return o.reader = true; }},
 };
 
 constexpr OptionRow headless_options[] = {
@@ -81,7 +86,8 @@ const HostRow host_rows[] = {
      .belongs_to = "the window",
      .program = "fore-mentor-window",
      .no_program = "no window",
-     .no_program_hint = "; use --ui headless --script FILE --out DIR to run without one",
+     .no_program_hint = "; use --ui terminal to run in a terminal, or --ui headless --script FILE "
+                        "--out DIR to run without one",
      .virtual_clock = false,
      .options = window_options,
      .check = nullptr,

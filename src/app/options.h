@@ -33,6 +33,7 @@ struct Options {
   int window_width = 0, window_height = 0;  // --window-size; 0: to suit the desktop
   // The terminal's.
   term::Graphics graphics = term::Graphics::automatic;
+  bool reader = false;  // --reader: the screen as plain lines for screen readers
 };
 
 // One option: as --help lists it, and how it is read. An option whose row has a second word

@@ -80,10 +80,18 @@ describe('the page', () => {
     { args: ['--floppy', `A=${join(disks, 'lesson')},${join(disks, 'illus')}`] });
     const page = await openPage(shared.browser, shared.server, { query: 'scale=integer&diskettes=1', viewport: { width: 1320, height: 1060 } });
     assert.equal(await page.locator('#diskette-button').isVisible(), true);
+    const hinted = async () => page.evaluate(() => ({ asked: window.foreMentor.diskPrompt,
+      notice: document.getElementById('notice').textContent, button: document.getElementById('diskette-button').className }));
     for (const line of ['RETURN', 'SHOT no-intro', 'RETURN', 'SHOT menu', 'DOWN', 'DOWN', 'DOWN', 'RETURN', 'RETURN',
       'RETURN', 'SHOT lesson', 'F2', 'SHOT prompt']) {
       if (line.startsWith('SHOT ')) await expectShows(page, join(run.shots, `${line.slice(5)}.png`), line);
       else await typeLine(page, line);
+      // A file not found on the diskette: the page says how the prompt is answered, until it is.
+      if (line === 'SHOT no-intro') {
+        assert.deepEqual(await hinted(), { asked: true, button: 'asked',
+          notice: 'Fore Mentor asks for a diskette: press Next diskette, then RETURN.' });
+      }
+      if (line === 'SHOT menu') assert.deepEqual(await hinted(), { asked: false, button: '', notice: '' });
     }
     await page.click('#diskette-button');
     await page.waitForFunction(() => /diskette 2 of 2/.test(document.getElementById('notice').textContent), null, { timeout });

@@ -58,7 +58,7 @@ async function checkFits(page) {
   for (const b of layout.boxes) {
     assert.ok(b.left >= 0 && b.top >= 0 && b.right <= layout.width + 0.5 && b.bottom <= layout.height + 0.5,
       `the button ${b.text} is off the screen: ${JSON.stringify(b)}`);
-    assert.ok(b.height >= 28 && b.width >= 28, `the button ${b.text} is too small for a finger: ${b.width} x ${b.height}`);
+    assert.ok(b.height >= 44 && b.width >= 44, `the button ${b.text} is under 44 x 44 CSS pixels: ${b.width} x ${b.height}`);
   }
   const p = layout.placement;
   assert.ok(Math.abs(p.width * 3 - p.height * 4) <= 4 * 3, `the picture is ${p.width} x ${p.height}, not 4:3`);
@@ -75,10 +75,14 @@ describe('a phone', () => {
     assert.equal(await page.locator('#keybar').isVisible(), true, 'a touch screen shows the key bar');
     const layout = await checkFits(page);
     assert.ok(layout.placement.width >= 389 * 3, 'the picture takes the whole width');
+    // The reading view above it, for the lesson's text at a readable size.
+    const view = await page.locator('#reading-view').boundingBox();
+    const stage = await page.locator('#stage').boundingBox();
+    assert.ok(view && view.height >= 200 && view.y + view.height <= stage.y + 1, `the reading view above the screen: ${JSON.stringify(view)}`);
     for (let i = 0; i < 3; i++) await tapArrow(page, 'Down');
     for (let i = 0; i < 3; i++) await tapKey(page, 'RETURN');
     await expectAspect(page, run, 'page1');
-    const y = 844 / 4;
+    const y = stage.y + stage.height / 2;
     await swipe(page, 330, 60, y);
     await expectAspect(page, run, 'page2');
     await swipe(page, 60, 330, y);
@@ -90,7 +94,7 @@ describe('a phone', () => {
     await expectAspect(page, run, 'help');
     // A tap on the screen is no key, and no short stroke is a swipe.
     const typed = await page.evaluate(() => window.foreMentor.keysTyped);
-    await page.locator('#screen').tap();
+    await page.locator('#screen').tap({ force: true });
     await swipe(page, 200, 180, y);
     assert.equal(await page.evaluate(() => window.foreMentor.keysTyped), typed);
     await page.context().close();
@@ -101,7 +105,7 @@ describe('a phone', () => {
       'TEXT "open to the pat"', 'BACKSPACE', 'TEXT "th"', 'SHOT typed', 'RETURN', 'SHOT hit']);
     const page = await openPage(shared.browser, shared.server, { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
     const layout = await checkFits(page);
-    assert.ok(layout.placement.height >= 300 * 3, `the picture is only ${layout.placement.height / 3} high`);
+    assert.ok(layout.placement.height >= 389 * 3, `the picture is only ${layout.placement.height / 3} of 390 high`);
     for (let i = 0; i < 6; i++) await tapArrow(page, 'Down');
     await tapKey(page, 'RETURN');
     await expectAspect(page, run, 'dialog');

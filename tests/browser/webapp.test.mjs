@@ -40,7 +40,7 @@ describe('focus', () => {
     await page.click('#keybar-button');
     assert.equal(await page.locator('#keybar').isVisible(), true);
     assert.equal(await focused(page), 'screen');
-    for (let i = 0; i < 3; i++) await page.keyboard.press('Shift+Tab');
+    for (let i = 0; i < 4; i++) await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(page), 'keybar-button');
     await page.keyboard.press('Enter');
     assert.equal(await page.locator('#keybar').isVisible(), false, 'RETURN on the focused button pressed it');

@@ -102,6 +102,9 @@ struct Check {
   const test_support::VtermScreen& seen;
   int left, top;
   std::string failure;
+  int rows = 25;  // the terminal's
+  // A screen row the terminal has room for (one 24 rows high leaves out one of the 25).
+  bool shown(int row) const { return top + row >= 0 && top + row < rows; }
 
   bool fail(int column, int row, const std::string& what) {
     failure = "cell " + std::to_string(column) + "," + std::to_string(row) + ": " + what;
@@ -118,6 +121,7 @@ bool check_text(Check& k, const std::string& base, const std::string& mode) {
     return false;
   }
   for (int row = 0; row < 25; ++row) {
+    if (!k.shown(row)) continue;
     const std::u32string want = decode(text[static_cast<std::size_t>(row)]);
     for (int column = 0; column < 80; ++column) {
       const SeenCell c = k.cell(column, row);
@@ -195,6 +199,7 @@ bool check_page(Check& k, const std::string& base, const std::string& font_file)
   const cells::CellScreen s = cells::read_cells(m, &font);
   int text_cells = 0, picture_cells = 0;
   for (int row = 0; row < s.rows; ++row) {
+    if (!k.shown(row)) continue;
     for (int column = 0; column < s.columns; ++column) {
       const cells::Cell& want = s.at(column, row);
       const SeenCell c = k.cell(column, row);
@@ -242,9 +247,14 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(rows); ++i)
     bytes += (i ? "\r\n" : "") + lines[i];
   seen.feed(bytes);
-  Check k{seen, (columns - 80) / 2, (rows - 25) / 2, {}};
+  Check k{seen, (columns - 80) / 2, (rows - 25) / 2, {}, rows};
   const bool text = std::filesystem::exists(base + ".txt");
-  const bool ok = text ? check_text(k, base, argv[6]) : check_page(k, base, argv[5]);
+  bool ok = text ? check_text(k, base, argv[6]) : check_page(k, base, argv[5]);
+  if (!ok && rows == 24) {
+    // One row short, the screen's first row may be the one left out.
+    Check up{seen, k.left, -1, {}, rows};
+    ok = text ? check_text(up, base, argv[6]) : check_page(up, base, argv[5]);
+  }
   if (!ok) {
     std::cout << k.failure << "\n";
     return 1;

@@ -47,6 +47,9 @@ EM_JS(void, js_notice, (const char* text), {
 EM_JS(void, js_settings_kept, (const char* text), {
   Module.fmPage.settingsKept(UTF8ToString(text));
 });
+EM_JS(void, js_reading, (const char* json, int columns, int rows), {
+  Module.fmPage.reading(UTF8ToString(json), columns, rows);
+});
 EM_JS(void, js_disk_prompt, (int waiting), {
   Module.fmPage.diskPrompt(waiting !== 0);
 });
@@ -73,6 +76,9 @@ constexpr std::chrono::milliseconds busy_frame{16};
 constexpr std::chrono::milliseconds busy_turn{16};
 // How often the page hears how far a print job has come.
 constexpr std::chrono::milliseconds print_report{100};
+// While the program is busy drawing (an animation), the screen is read for the page's text
+// layer at most this often; whenever it waits for a key, at once.
+constexpr std::chrono::milliseconds busy_reading{500};
 // The BIOS keyboard buffer holds fifteen keystrokes: queued keys go in as many at a time, once
 // the program has read the keys before them (as the headless runner types a script's line).
 constexpr int bios_buffer_keys = 15;
@@ -81,6 +87,12 @@ constexpr int bios_buffer_keys = 15;
 constexpr int idle_polls = 100;
 
 BrowserHost* the_host = nullptr;
+
+// Idle as the headless runner sees it: waiting for a key, or polling with nothing happening.
+bool idle_wait(const pc::Machine& m, pc::WaitKind why) {
+  return why == pc::WaitKind::key_read ||
+         (why == pc::WaitKind::key_poll && m.quiet_polls() >= idle_polls);
+}
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -151,9 +163,8 @@ void BrowserHost::deliver(pc::Machine& m) {
 }
 
 void BrowserHost::report_idle(const pc::Machine& m, pc::WaitKind why) {
-  bool idle = why == pc::WaitKind::key_read ||
-              (why == pc::WaitKind::key_poll && m.quiet_polls() >= idle_polls);
-  if (!idle || !queue_.empty() || !m.keyboard_empty() || reported_idle_ == keys_typed_) return;
+  if (!idle_wait(m, why) || !queue_.empty() || !m.keyboard_empty() || reported_idle_ == keys_typed_)
+    return;
   reported_idle_ = keys_typed_;
   js_idle(static_cast<double>(keys_typed_));
 }
@@ -235,7 +246,24 @@ void BrowserHost::show(const scale::ScaledPicture::Change& change) {
 
 void BrowserHost::present(const pc::Machine& m) {
   last_present_ = std::chrono::steady_clock::now();
-  if (auto change = picture_.update(m)) show(*change);
+  if (auto change = picture_.update(m)) {
+    show(*change);
+    reading_due_ = true;
+  }
+}
+
+void BrowserHost::report_reading(const pc::Machine& m) {
+  reading_due_ = false;
+  last_reading_ = std::chrono::steady_clock::now();
+  // The page font is looked for on each graphics screen until found: the diskette that holds it
+  // may be back in the drive.
+  if (!font_ && m.screen_kind() != pc::ScreenKind::text) font_ = cells::load_home_font(m);
+  const cells::CellScreen screen = cells::read_cells(m, font_ ? &*font_ : nullptr);
+  cells::ScreenReading reading = cells::read_screen(screen);
+  if (reading == reading_ && screen.columns == reading_columns_) return;
+  reading_ = std::move(reading);
+  reading_columns_ = screen.columns;
+  js_reading(cells::reading_json(reading_).c_str(), screen.columns, screen.rows);
 }
 
 void BrowserHost::pump(pc::Machine& m, pc::WaitKind why, std::chrono::milliseconds budget) {
@@ -258,10 +286,13 @@ void BrowserHost::pump(pc::Machine& m, pc::WaitKind why, std::chrono::millisecon
     if (!settings_checked_) {
       settings_checked_ = true;
       keep_settings();
-      report_disk_prompt(m);
     }
     if (printed_bytes_ != reported_bytes_) report_printing();
   }
+  report_disk_prompt(m, why);
+  if (reading_due_ && m.keyboard_empty() &&
+      (idle_wait(m, why) || now - last_reading_ >= busy_reading))
+    report_reading(m);
   report_idle(m, why);
   // Nothing but a key can end a blocking key read, so that waits for the page's next input
   // however long it takes: an idle program wakes for nothing.
@@ -288,8 +319,14 @@ void BrowserHost::keep_settings() {
   js_settings_kept(text->c_str());
 }
 
-void BrowserHost::report_disk_prompt(const pc::Machine& m) {
-  const bool prompt = m.diskette_lookup_failed();
+void BrowserHost::report_disk_prompt(const pc::Machine& m, pc::WaitKind why) {
+  // A key awaited after a file was not found on a diskette, as the window tells it; once a key
+  // has been read, or the program waits for time, it is at work again.
+  bool prompt = disk_prompt_;
+  if (why == pc::WaitKind::key_read)
+    prompt = m.diskette_lookup_failed();
+  else if (why == pc::WaitKind::delay || !m.diskette_lookup_failed())
+    prompt = false;
   if (prompt == disk_prompt_) return;
   disk_prompt_ = prompt;
   js_disk_prompt(prompt ? 1 : 0);

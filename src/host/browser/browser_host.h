@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cells/glyph_font.h"
+#include "host/cells/screen_reading.h"
 #include "host/keys/pc_keys.h"
 #include "host/printer/printer_sheets.h"
 #include "host/render/render.h"
@@ -92,7 +94,10 @@ class BrowserHost : public pc::Host {
   void show(const scale::ScaledPicture::Change& change);
   void report_printing();
   // Tells the page whether the key the program waits for answers a disk prompt.
-  void report_disk_prompt(const pc::Machine& m);
+  void report_disk_prompt(const pc::Machine& m, pc::WaitKind why);
+  // Hands the page the screen as words (its text layer and reading view) when the screen drawn
+  // last reads differently from the one before.
+  void report_reading(const pc::Machine& m);
 
   PageOptions options_;
   std::deque<Input> queue_;
@@ -110,6 +115,12 @@ class BrowserHost : public pc::Host {
   uint64_t printed_bytes_ = 0, reported_bytes_ = 0;
   int sheets_ = 0;
   bool disk_prompt_ = false;
+
+  std::optional<cells::GlyphFont> font_;
+  bool reading_due_ = true;  // a frame was drawn since the screen was last read
+  cells::ScreenReading reading_;
+  int reading_columns_ = 0;
+  std::chrono::steady_clock::time_point last_reading_{};
 
   std::chrono::steady_clock::time_point last_present_{};
   std::chrono::steady_clock::time_point last_yield_{};

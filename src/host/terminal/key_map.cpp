@@ -48,6 +48,25 @@ constexpr NamedKey named[] = {
     {KEY_B2, Key::kp5, plain},
     {KEY_C1, Key::kp1, plain},
     {KEY_C3, Key::kp3, plain},
+    // The VT220's Find and Select, where Home and End are on a PC keyboard.
+    {KEY_FIND, Key::home, plain},
+    {KEY_SELECT, Key::end, plain},
+};
+
+// Sequences that terminals send for these keys whatever their terminfo entry says: PuTTY's and
+// rxvt's F1-F4 (ESC [11~ ...), the VT100's (ESC O P ...), the Linux console's (ESC [[A ...), and
+// the many forms of Home and End (VT220, rxvt, xterm's normal and application modes).
+struct ExtraKey {
+  const char* sequence;
+  Key key;
+};
+constexpr ExtraKey extra[] = {
+    {"\033[11~", Key::f1}, {"\033[12~", Key::f2}, {"\033[13~", Key::f3},  {"\033[14~", Key::f4},
+    {"\033[15~", Key::f5}, {"\033OP", Key::f1},   {"\033OQ", Key::f2},    {"\033OR", Key::f3},
+    {"\033OS", Key::f4},   {"\033[[A", Key::f1},  {"\033[[B", Key::f2},   {"\033[[C", Key::f3},
+    {"\033[[D", Key::f4},  {"\033[[E", Key::f5},  {"\033[1~", Key::home}, {"\033[7~", Key::home},
+    {"\033[H", Key::home}, {"\033OH", Key::home}, {"\033[4~", Key::end},  {"\033[8~", Key::end},
+    {"\033[F", Key::end},  {"\033OF", Key::end},
 };
 
 // The xterm family's modified cursor keys, as terminfo's extended names give them: the suffix
@@ -105,6 +124,15 @@ KeyTable KeyTable::for_terminal() {
     }
   }
   int next_code = first_own_code;
+  for (const auto& k : extra) {
+    int code = key_defined(k.sequence);
+    if (code < 0) continue;  // a prefix of another key's sequence
+    if (code == 0) {
+      code = next_code++;
+      if (define_key(k.sequence, code) != OK) continue;
+    }
+    if (!t.keys_.contains(code)) t.keys_[code] = {k.key, plain};
+  }
   for (const auto& k : keypad) {
     int code = key_defined(k.sequence);
     if (code <= 0) {
@@ -131,9 +159,16 @@ KeyEvent KeyTable::code(int key_code, bool numlock) const {
 
 KeyEvent key_for_character(char32_t c, bool with_alt) {
   KeyEvent e;
+  // ESC or Alt with a digit is a function key, for keyboards and terminals that send none.
+  if (with_alt && c >= '0' && c <= '9') {
+    const int n = c == '0' ? 10 : static_cast<int>(c - '0');
+    e.key =
+        hostkeys::pc_keystroke(static_cast<Key>(static_cast<int>(Key::f1) + n - 1), plain, false);
+    return e;
+  }
   switch (c) {
     case 3:
-      e.host = HostKey::quit;
+      e.host = HostKey::interrupt;
       return e;
     case 14:
       e.host = HostKey::next_diskette_a;
@@ -146,6 +181,9 @@ KeyEvent key_for_character(char32_t c, bool with_alt) {
       return e;
     case 12:
       e.host = HostKey::redraw;
+      return e;
+    case 18:
+      e.host = HostKey::reader;
       return e;
     case 27:
       e.key = hostkeys::pc_keystroke(Key::escape, plain, false);

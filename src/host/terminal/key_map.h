@@ -12,11 +12,13 @@ namespace term {
 // Keys the terminal keeps; the program never sees them.
 enum class HostKey {
   none,
-  quit,             // Ctrl+C, Ctrl+F9: ends the run at once
+  quit,             // Ctrl+F9: ends the run at once
+  interrupt,        // Ctrl+C: ends the run at once, as SIGINT does (and with its status)
   next_diskette_a,  // Ctrl+F4, Ctrl+N
   next_diskette_b,  // Ctrl+Shift+F4, Ctrl+O
   numlock,          // Ctrl+K: the program's NUM-LOCK (terminals do not send the key itself)
   redraw,           // Ctrl+L: the whole screen drawn again
+  reader,           // Ctrl+R: the linear reading for screen readers on and off
 };
 
 struct KeyEvent {
@@ -43,7 +45,8 @@ class KeyTable {
 };
 
 // A character typed (wget_wch's OK): control characters, printable text, and characters of the
-// code page's upper half; `alt` when it came right after an ESC, as terminals send Alt.
+// code page's upper half; `alt` when it came right after an ESC, as terminals send Alt. ESC or
+// Alt with a digit is a function key: 1-9 F1-F9, 0 F10.
 KeyEvent key_for_character(char32_t c, bool alt);
 
 }  // namespace term

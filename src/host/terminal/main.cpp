@@ -66,6 +66,7 @@ int main(int argc, char** argv) try {
   }
   term::TerminalOptions shown_as;
   shown_as.graphics = options->graphics;
+  shown_as.reader = options->reader;
   HeldErrors held;
   auto host = term::TerminalHost::open(shown_as, error);
   if (!host) {

@@ -24,6 +24,8 @@ constexpr std::chrono::milliseconds busy_keys{4};
 // How long ncurses waits after an ESC for the rest of a key's sequence: short enough that ESC
 // answers at once, long enough for a sequence to arrive whole over a slow link.
 constexpr int escape_delay_ms = 25;
+// How long an ESC typed alone waits for a digit that makes it a function key (ESC 1 is F1).
+constexpr std::chrono::milliseconds escape_hold{400};
 // How long the terminal is given to say what it can do (a round trip over a slow link).
 constexpr std::chrono::milliseconds answer_wait{500};
 
@@ -111,6 +113,18 @@ bool TerminalHost::start(const TerminalOptions& options, std::string& error) {
     return false;
   }
   set_term(curses_->screen);
+  // The screen is drawn by placing the cursor: a terminal that cannot (TERM=dumb, an editor's
+  // shell buffer) would show a stream of codes.
+  const char* cup = tigetstr("cup");
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1) || !*cup) {
+    const char* type = std::getenv("TERM");
+    error = std::string("the terminal type ") + (type ? type : "(TERM is not set)") +
+            " cannot place the cursor; set TERM to the terminal's own type, e.g. xterm-256color";
+    endwin();
+    delscreen(curses_->screen);
+    curses_.reset();
+    return false;
+  }
   raw();
   noecho();
   nonl();
@@ -132,6 +146,10 @@ bool TerminalHost::start(const TerminalOptions& options, std::string& error) {
   // No wrapping at the right margin: the last column is written like any other.
   send("\x1b[?7l");
   update_size();
+  if (options.reader) {
+    reader_ = std::make_unique<LinearReader>();
+    send("\x1b[?7h\x1b[?25h\x1b[H\x1b[2J");
+  }
   return true;
 }
 
@@ -231,7 +249,7 @@ void TerminalHost::take_signals() {
 
 void TerminalHost::present(const pc::Machine& m) {
   last_present_ = std::chrono::steady_clock::now();
-  const std::string bytes = view_->update(m);
+  const std::string bytes = reader_ ? reader_->update(m, view_->columns()) : view_->update(m);
   if (bytes.empty()) return;
   send(bytes);
   log("frame", bytes.size());
@@ -259,6 +277,14 @@ void TerminalHost::pump(pc::Machine& m, pc::WaitKind, std::chrono::milliseconds 
   if (budget.count() == 0 && now - last_read_ < busy_keys) return;
   last_read_ = now;
 
+  if (escape_held_) {
+    const auto left = *escape_held_ + escape_hold - now;
+    if (left <= std::chrono::milliseconds::zero()) {
+      deliver_held_escape(m);
+      return;
+    }
+    budget = std::min(budget, std::chrono::ceil<std::chrono::milliseconds>(left));
+  }
   pollfd fds[2] = {{in_, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
   const int ready = ::poll(fds, 2, static_cast<int>(budget.count()));
   if (ready < 0) return;  // a signal: taken at the next pump
@@ -273,8 +299,17 @@ void TerminalHost::pump(pc::Machine& m, pc::WaitKind, std::chrono::milliseconds 
 
 void TerminalHost::read_keys(pc::Machine& m) {
   wint_t c = 0;
-  bool after_escape = false;  // an ESC with something right behind it is Alt with that
+  // An ESC with something right behind it (in the same read) is Alt with that, as terminals
+  // send Alt; one typed alone is held for a digit after it.
+  bool after_escape = false;
   for (int got = wget_wch(curses_->keys, &c); got != ERR; got = wget_wch(curses_->keys, &c)) {
+    const bool digit = got != KEY_CODE_YES && c >= '0' && c <= '9';
+    if (escape_held_ && !digit) deliver_held_escape(m);
+    if (escape_held_) {  // ESC typed, then a digit: a function key
+      escape_held_.reset();
+      handle(m, key_for_character(static_cast<char32_t>(c), true));
+      continue;
+    }
     if (got == KEY_CODE_YES) {
       if (after_escape) handle(m, key_for_character(27, false));
       after_escape = false;
@@ -282,18 +317,33 @@ void TerminalHost::read_keys(pc::Machine& m) {
       handle(m, keys_.code(static_cast<int>(c), m.numlock()));
       continue;
     }
-    if (after_escape) {
+    if (after_escape && c != 27) {
       after_escape = false;
       handle(m, key_for_character(static_cast<char32_t>(c), true));
       continue;
     }
-    if (c == 27) {
-      after_escape = true;
-      continue;
-    }
-    handle(m, key_for_character(static_cast<char32_t>(c), false));
+    if (after_escape) handle(m, key_for_character(27, false));  // ESC ESC: two of them
+    after_escape = c == 27;
+    if (!after_escape) handle(m, key_for_character(static_cast<char32_t>(c), false));
   }
-  if (after_escape) handle(m, key_for_character(27, false));
+  if (after_escape) escape_held_ = std::chrono::steady_clock::now();
+}
+
+void TerminalHost::deliver_held_escape(pc::Machine& m) {
+  escape_held_.reset();
+  handle(m, key_for_character(27, false));
+}
+
+void TerminalHost::switch_reader(pc::Machine& m) {
+  if (reader_) {
+    reader_.reset();
+    send("\x1b[?7l\x1b[H\x1b[2J");
+    view_->redraw();
+  } else {
+    reader_ = std::make_unique<LinearReader>();
+    send("\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J");
+  }
+  present(m);
 }
 
 void TerminalHost::handle(pc::Machine& m, const KeyEvent& e) {
@@ -302,6 +352,8 @@ void TerminalHost::handle(pc::Machine& m, const KeyEvent& e) {
       break;
     case HostKey::quit:
       throw pc::PowerOff{pc::exit_status::ended};
+    case HostKey::interrupt:  // typed, or sent as SIGINT: the same end
+      throw pc::PowerOff{pc::exit_status::by_signal(SIGINT)};
     case HostKey::next_diskette_a:
     case HostKey::next_diskette_b:
       next_diskette(m, e.host == HostKey::next_diskette_a ? 0 : 1);
@@ -312,10 +364,16 @@ void TerminalHost::handle(pc::Machine& m, const KeyEvent& e) {
       return;
     case HostKey::redraw:
       view_->redraw();
+      if (reader_) reader_->forget();
       present(m);
       return;
+    case HostKey::reader:
+      switch_reader(m);
+      return;
   }
-  if (!e.key) return;
+  // While the terminal is too small the program is not shown: keys typed then would act
+  // unseen.
+  if (!e.key || view_->too_small()) return;
   m.type_key(e.key->character, e.key->scan);
   log("key");
 }

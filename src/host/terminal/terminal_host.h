@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/terminal/graphics.h"
 #include "host/terminal/key_map.h"
+#include "host/terminal/linear_reader.h"
 #include "host/terminal/terminal_view.h"
 #include "pc/machine.h"
 
@@ -18,6 +20,7 @@ namespace term {
 
 struct TerminalOptions {
   Graphics graphics = Graphics::automatic;
+  bool reader = false;  // start in the linear reading for screen readers (Ctrl+R switches)
 };
 
 class TerminalHost : public pc::Host {
@@ -49,11 +52,16 @@ class TerminalHost : public pc::Host {
   void passing_notice(const std::string& text);
   void next_diskette(pc::Machine& m, int drive);
   void send(const std::string& bytes);
+  void switch_reader(pc::Machine& m);
+  void deliver_held_escape(pc::Machine& m);
   void log(const char* what, std::size_t bytes = 0);
 
   struct Curses;
   std::unique_ptr<Curses> curses_;
   std::unique_ptr<TerminalView> view_;
+  std::unique_ptr<LinearReader> reader_;  // the linear reading, while it is on
+  // An ESC typed alone is held a moment: a digit after it makes a function key.
+  std::optional<std::chrono::steady_clock::time_point> escape_held_;
   KeyTable keys_;
   int in_ = 0, out_ = 1;
   bool gone_ = false;             // the terminal went away (hung up): nothing more is written

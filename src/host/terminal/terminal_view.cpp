@@ -8,7 +8,8 @@ namespace term {
 namespace {
 
 constexpr int least_columns = 80;
-constexpr int least_rows = 25;
+// The screen's 25 rows fit in 24: one row the screen leaves empty is left out (see fold_row).
+constexpr int least_rows = 24;
 constexpr render::Rgb ink{0, 0, 0};
 // Images are sent again at most this often while a picture moves (the lesson's animation).
 constexpr std::chrono::milliseconds image_interval{100};
@@ -58,6 +59,35 @@ void put_text(Frame& f, int column, int end, int row, const std::string& text, c
   }
 }
 
+// Whether a screen row shows nothing but blanks and frame lines, so that a terminal one row
+// short may leave it out.
+bool empty_row(const cells::CellScreen& s, int row) {
+  for (int column = 0; column < s.columns; ++column) {
+    const cells::Cell& c = s.at(column, row);
+    const bool blank = c.code == ' ' || c.code == 0 || c.code == 0xFF;
+    if (s.kind == pc::ScreenKind::text) {
+      if (!blank && !(c.code >= 0xB0 && c.code <= 0xDF)) return false;
+    } else if (c.picture || c.inverse || !blank) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// On a terminal one row short of the screen, the first row to show: the top row is left out
+// where it is empty (a page's margin above its heading), else the bottom one where it is (a
+// frame's last line), else the top one, so that the key legend and any notice on the bottom
+// row stay in sight; the cursor is kept in sight before all.
+int fold_row(const cells::CellScreen& s) {
+  if (s.kind == pc::ScreenKind::text && s.cursor_visible) {
+    if (s.cursor_row == 0) return 0;
+    if (s.cursor_row == s.rows - 1) return 1;
+  }
+  if (empty_row(s, 0)) return 1;
+  if (empty_row(s, s.rows - 1)) return 0;
+  return 1;
+}
+
 }  // namespace
 
 TerminalView::TerminalView(ColourDepth depth, const PictureOptions& pictures) : depth_(depth) {
@@ -71,6 +101,8 @@ void TerminalView::resize(int columns, int rows) {
   rows_ = std::max(1, rows);
   writer_.forget();
 }
+
+bool TerminalView::too_small() const { return columns_ < least_columns || rows_ < least_rows; }
 
 void TerminalView::set_lasting_notice(const std::string& text) {
   if (text == lasting_notice_) return;
@@ -123,7 +155,7 @@ std::string TerminalView::with_images(const pc::Machine& m, const Frame& f) {
 
 Frame TerminalView::compose(const pc::Machine& m) {
   Frame f(columns_, rows_);
-  if (columns_ < least_columns || rows_ < least_rows) {
+  if (too_small()) {
     page_.reset();
     place_too_small(f);
     return f;
@@ -186,7 +218,8 @@ void TerminalView::place_screen(const pc::Machine& m, const cells::CellScreen& s
   Extent across, down;
   if (shown_columns < s.columns || shown_rows < s.rows) extents(s, across, down);
   const int first_column = view_start(s.columns, shown_columns, across);
-  const int first_row = view_start(s.rows, shown_rows, down);
+  const int first_row =
+      shown_rows == s.rows - 1 ? fold_row(s) : view_start(s.rows, shown_rows, down);
   const int left = (columns_ - shown_columns) / 2;
   const int top = (room - shown_rows) / 2;
   placement_ = {left, top, first_column, first_row, shown_columns, shown_rows};
@@ -229,9 +262,11 @@ void TerminalView::place_screen(const pc::Machine& m, const cells::CellScreen& s
 void TerminalView::place_too_small(Frame& f) const {
   const std::string lines[] = {
       "Fore Mentor needs a terminal",
-      "of at least 80 x 25 characters;",
+      "of at least " + std::to_string(least_columns) + " x " + std::to_string(least_rows) +
+          " characters;",
       "this one is " + std::to_string(columns_) + " x " + std::to_string(rows_) + ".",
-      "Make it larger to go on.",
+      "Make it larger to go on,",
+      "or press Ctrl+C to quit.",
   };
   const int count = static_cast<int>(std::size(lines));
   const int top = std::max(0, (rows_ - count) / 2);

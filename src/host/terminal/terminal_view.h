@@ -33,6 +33,8 @@ class TerminalView {
   void resize(int columns, int rows);
   int columns() const { return columns_; }
   int rows() const { return rows_; }
+  // The terminal is too small for the screen: it shows how to go on instead.
+  bool too_small() const;
   // The next update draws the whole screen (the terminal's contents are not known).
   void redraw() { writer_.forget(); }
 

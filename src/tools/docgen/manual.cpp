@@ -138,11 +138,12 @@ std::string fore_mentor_page(const PageInfo& info) {
          "\n";
   out += ".SH \"EXIT STATUS\"\n" +
          roff(
-             "0 when the program ended by itself, or by Ctrl+C or Ctrl+F9; 1 when there is no "
+             "0 when the program ended by itself, or by Ctrl+F9; 1 when there is no "
              "display for the window, no terminal for --ui terminal, or no home folder can be "
              "had; 2 for a bad option or script line; 3 when a headless "
              "script ran out; 4 when memory ran out (printer.dat is left as it was); 128 and the "
-             "signal's number when SIGTERM, SIGHUP or SIGINT ended a run in the terminal.") +
+             "signal's number when SIGTERM, SIGHUP or SIGINT ended a run in the terminal (130 for "
+             "Ctrl+C there, typed or sent as SIGINT).") +
          "\n";
   out += ".SH \"SEE ALSO\"\n.BR fmrtool (1)\n";
   return out;
@@ -163,7 +164,10 @@ std::string fmrtool_page(const PageInfo& info) {
              "fmrtool reads and writes the FMR documents of Fore Mentor's lesson library "
              "(lessons, illustrations, the title page, overlays): it compiles them from their "
              "plain-text source form and back, shows what they hold, draws their pages and "
-             "checks a whole library. The source form is described in fmr-source.md in the "
+             "checks a whole library; and it is how you write lessons of your own: new makes "
+             "one to start from, preview shows it as you edit it, add puts it into your home "
+             "beside the bundled lessons. The source form is described in fmr-source.md, "
+             "writing a lesson from the start to the menus in authoring.md, both in the "
              "package's documentation folder.") +
          "\n";
   out += ".SH COMMANDS\n" + tagged(fmrtool_commands(), true, "");

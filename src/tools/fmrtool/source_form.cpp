@@ -530,7 +530,8 @@ struct Compiler {
       try {  // a line that is not well formed is reported when it is read
         while (!copy.done()) {
           if (copy.next("key") != "page" || copy.done()) continue;
-          Tokens n(copy.next("page"));
+          const std::string page = copy.next("page");  // Tokens keeps a reference to it
+          Tokens n(page);
           lines.pages.emplace(static_cast<int>(n.number("page", 0, 65535)), number);
           break;
         }

@@ -7,6 +7,8 @@ import { KeptSettingsFile, loadPageSettings, savePageSettings } from './page-set
 import { wireKeys } from './page-keys.js';
 import { Prints } from './page-prints.js';
 import { offerOffline } from './page-offline.js';
+import { ScreenText } from './page-text.js';
+import { AddedLessons, wireAddedLessons } from './page-added-lessons.js';
 
 const stage = $('stage');
 const canvas = $('screen');
@@ -19,7 +21,15 @@ const keptFolder = '/kept';
 
 const settings = loadPageSettings();
 const keptFile = new KeptSettingsFile();
+const addedLessons = new AddedLessons();
 const touchScreen = matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window;
+
+// Where the program's home keeps LESSON/ and ILLUS/: the fixed disk, or the two diskettes.
+function homeFolders() {
+  return settings.diskettes
+    ? { lesson: '/fm/diskettes/lesson', illus: '/fm/diskettes/illus' }
+    : { lesson: '/fm/home', illus: '/fm/home' };
+}
 
 function commandLine() {
   const args = settings.diskettes
@@ -52,7 +62,7 @@ const state = {
   printReports: 0,    // times the page showed how far a print job had come
   printDialogs: 0,    // times the sheets went to the browser's print dialog
   closedBy: null,     // why the page closed the program: 'apply', 'hidden', 'pagehide', ...
-  diskPrompt: false,  // the program waits for a key at a disk prompt
+  diskPrompt: false,  // the page says the program waits at a disk prompt
   offlineReady: false,
 };
 window.foreMentor = state;
@@ -147,12 +157,29 @@ const program = {
 // ---- What the host calls (Module.fmPage).
 
 const prints = new Prints(state, giveFocusBack);
+
+// The cells `where` of the screen, as the canvas shows them, for the reading view's pictures.
+function pictureOf(where, columns, rows) {
+  const p = state.placement;
+  if (!p.width || !where.columns || !where.rows) return null;
+  const ratio = window.devicePixelRatio || 1;
+  const x = p.x + (where.column / columns) * p.width, y = p.y + (where.row / rows) * p.height;
+  const width = (where.columns / columns) * p.width, height = (where.rows / rows) * p.height;
+  const picture = document.createElement('canvas');
+  picture.width = Math.max(1, Math.round(width));
+  picture.height = Math.max(1, Math.round(height));
+  picture.getContext('2d').drawImage(canvas, x, y, width, height, 0, 0, picture.width, picture.height);
+  picture.style.width = `${picture.width / ratio}px`;
+  return picture;
+}
+const screenText = new ScreenText(state, pictureOf);
 let shownPending = false;
 let onEnded = null;  // what the page does once the program it closed has ended
 
 const fmPage = {
   layout(x, y, width, height) {
     state.placement = { x, y, width, height };
+    screenText.place(state.placement, window.devicePixelRatio || 1);
     context.fillStyle = '#000';
     context.fillRect(0, 0, canvas.width, canvas.height);
   },
@@ -186,6 +213,12 @@ const fmPage = {
   jobDone: (pages) => prints.jobDone(pages),
   printing: (bytes, sheets) => prints.printing(bytes, sheets),
   notice(text) { notice(text); },
+  // The screen as words, after the frame that changed it.
+  reading(json, columns, rows) {
+    screenText.show(json, columns, rows);
+    screenText.place(state.placement, window.devicePixelRatio || 1);
+    showDiskHint();
+  },
   idle(keysTyped) { state.idleAfter = keysTyped; },
   canvasWidth() { return canvas.width; },
   canvasHeight() { return canvas.height; },
@@ -198,10 +231,8 @@ const fmPage = {
     if (kept.replaced) notice('Your choices here replaced those another tab had saved.', true);
   },
   diskPrompt(waiting) {
-    state.diskPrompt = waiting;
-    $('diskette-button').classList.toggle('asked', waiting);
-    if (waiting) notice('Fore Mentor asks for a diskette: press Next diskette, then RETURN.', true);
-    else if ($('notice').textContent.startsWith('Fore Mentor asks')) notice('');
+    state.hostDiskPrompt = waiting;
+    showDiskHint();
   },
   ended(status) {
     state.running = false;
@@ -216,6 +247,19 @@ const fmPage = {
     showEnded(status);
   },
 };
+
+// In diskette mode: when the program waits at a disk prompt (a file not found on the diskette,
+// as the host tells it, or a screen that asks for a diskette), the page says how to answer.
+const hintText = 'Fore Mentor asks for a diskette: press Next diskette, then RETURN.';
+function showDiskHint() {
+  const words = state.reading ? JSON.stringify(state.reading.parts) : '';
+  const asked = settings.diskettes && (state.hostDiskPrompt || /\b(disk|diskette)\b/i.test(words));
+  if (asked === state.diskPrompt) return;
+  state.diskPrompt = asked;
+  $('diskette-button').classList.toggle('asked', asked);
+  if (asked) notice(hintText, true);
+  else if ($('notice').textContent === hintText) notice('');
+}
 
 function showEnded(status) {
   $('ended-text').textContent = status === 0
@@ -296,7 +340,26 @@ $('keybar-button').addEventListener('click', () => {
   giveFocusBack();
 });
 
+// The reading view: on by itself on an upright phone, where the picture is small.
+function showReadingView(shown) {
+  $('page').classList.toggle('reading', shown);
+  $('reading-button').setAttribute('aria-pressed', String(shown));
+  screenText.showView(shown);
+}
+showReadingView(touchScreen && matchMedia('(max-width: 700px) and (orientation: portrait)').matches);
+$('reading-button').addEventListener('click', () => {
+  showReadingView($('reading-view').hidden);
+  giveFocusBack();
+});
+
 $('start-again').addEventListener('click', () => startProgram());
+
+wireAddedLessons(addedLessons, {
+  fs: () => (state.running ? state.module.FS : null),
+  roots: homeFolders,
+  restart: () => closeProgram('added', () => startProgram()),
+  focus: giveFocusBack,
+});
 
 // ---- Settings and help.
 
@@ -428,6 +491,7 @@ function startProgram() {
   state.idleAfter = -1;
   state.keysTyped = 0;
   (programFiles ? Promise.resolve(programFiles) : loadProgramFiles())
+    .then((files) => addedLessons.load().then(() => files))
     .then(({ wasm, data }) => {
       resizeCanvas();
       state.runs++;
@@ -441,6 +505,7 @@ function startProgram() {
         onRuntimeInitialized() {
           // `this` is the module; the program starts right after this.
           state.module = this;
+          addedLessons.putInto(this.FS, homeFolders());
           state.running = true;
           showKeyHelp(this);
         },
@@ -456,7 +521,7 @@ function startProgram() {
     .catch((error) => fail(String(error.message || error)));
 }
 
-wireKeys(program, { blocked: () => $('settings').open, screen: canvas });
+wireKeys(program, { blocked: () => $('settings').open, screen: canvas, stage });
 
 if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
   fail('This browser cannot run WebAssembly, which Fore Mentor needs. ' +

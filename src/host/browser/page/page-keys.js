@@ -27,7 +27,7 @@ function holdKey(button, type) {
 
 // `program` types: typeCode(code, bits) and typeCharacter(codePoint) answer whether the program
 // reads the key. `blocked()` says when keys belong to the page (a dialog is open).
-export function wireKeys(program, { blocked, screen }) {
+export function wireKeys(program, { blocked, screen, stage }) {
   const typing = $('typing');
 
   window.addEventListener('keydown', (event) => {
@@ -73,7 +73,6 @@ export function wireKeys(program, { blocked, screen }) {
 
   // Touch on the screen: a swipe to the left is the next page (Right), to the right the page
   // before (Left); a tap gives the screen the keyboard.
-  const stage = $('stage');
   let swipe = null;
   stage.addEventListener('touchstart', (event) => {
     if (event.touches.length !== 1) { swipe = null; return; }
@@ -91,5 +90,9 @@ export function wireKeys(program, { blocked, screen }) {
       event.preventDefault();
     }
   });
-  screen.addEventListener('pointerdown', () => screen.focus());
+  // The screen's text lies over it: a press there gives the screen the keys all the same (and
+  // leaves the text to be selected).
+  stage.addEventListener('pointerdown', (event) => {
+    if (event.target === screen || event.target.closest('#text-layer')) screen.focus({ preventScroll: true });
+  });
 }

@@ -1,0 +1,109 @@
+#include "host/terminal/linear_reader.h"
+
+#include <algorithm>
+
+#include "host/render/cp437.h"
+#include "host/render/render.h"
+
+namespace term {
+namespace {
+
+// The terminal rows a line takes, wrapping at the margin.
+int rows_of(const std::string& line, int columns) {
+  const int length = static_cast<int>(render::decode_utf8(line).size());
+  return std::max(1, (length + columns - 1) / std::max(1, columns));
+}
+
+// A line as the terminal is sent it: control characters shown as "?", so that no text steers it.
+std::string printable(const std::string& line) {
+  std::string out;
+  for (const char32_t c : render::decode_utf8(line))
+    render::append_utf8(out, c < 0x20 || (c >= 0x7F && c < 0xA0) ? U'?' : c);
+  return out;
+}
+
+// Whether two readings are the same screen with only the choice moved.
+bool only_choice_moved(const cells::ScreenReading& a, const cells::ScreenReading& b) {
+  if (a.role != b.role || a.title != b.title || a.parts.size() != b.parts.size()) return false;
+  for (std::size_t p = 0; p < a.parts.size(); ++p) {
+    const auto& x = a.parts[p];
+    const auto& y = b.parts[p];
+    if (x.title != y.title || x.items.size() != y.items.size()) return false;
+    for (std::size_t i = 0; i < x.items.size(); ++i)
+      if (x.items[i].text != y.items[i].text || x.items[i].kind != y.items[i].kind) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string LinearReader::lines_for(const cells::ScreenReading& now,
+                                    const std::optional<cells::ScreenReading>& before, int columns,
+                                    int& rows_below) {
+  std::string out;
+  // Back to the end of what was printed, below the row the cursor was put on.
+  if (rows_below > 0) out += "\x1b[" + std::to_string(rows_below) + "B";
+  out += "\r";
+  rows_below = 0;
+  std::vector<std::string> lines;
+  int chosen_line = -1;
+  if (before && only_choice_moved(now, *before)) {
+    if (const cells::ReadingItem* c = now.chosen()) {
+      lines.push_back(cells::item_line(*c));
+      chosen_line = 0;
+    }
+  } else {
+    // A new screen, or parts of it new: those parts (all of them when none is kept).
+    std::vector<const cells::ReadingPart*> parts;
+    for (const auto& p : now.parts)
+      if (!before ||
+          std::find(before->parts.begin(), before->parts.end(), p) == before->parts.end())
+        parts.push_back(&p);
+    if (parts.empty()) return {};
+    cells::ScreenReading changed = now;
+    changed.parts.clear();
+    for (const auto* p : parts) changed.parts.push_back(*p);
+    lines.push_back("");  // a blank line parts one screen from the next
+    const cells::ReadingItem* c = now.chosen();
+    for (const auto& p : changed.parts) {
+      const auto part_lines = cells::reading_lines([&] {
+        cells::ScreenReading one = changed;
+        one.parts = {p};
+        return one;
+      }());
+      for (const auto& l : part_lines) {
+        if (c && p.active && l == cells::item_line(*c) && chosen_line < 0)
+          chosen_line = static_cast<int>(lines.size());
+        lines.push_back(l);
+      }
+    }
+  }
+  for (const auto& l : lines) out += printable(l) + "\r\n";
+  if (chosen_line >= 0) {
+    for (std::size_t i = static_cast<std::size_t>(chosen_line); i < lines.size(); ++i)
+      rows_below += rows_of(lines[i], columns);
+    out += "\x1b[" + std::to_string(rows_below) + "A\r";
+  }
+  return out;
+}
+
+std::string LinearReader::update(const pc::Machine& m, int columns) {
+  const uint64_t signature = render::screen_signature(m);
+  if (have_signature_ && signature == signature_) return {};
+  if (!font_ && m.screen_kind() != pc::ScreenKind::text) font_ = cells::load_home_font(m);
+  signature_ = signature;
+  have_signature_ = true;
+  cells::ScreenReading now = cells::read_screen(cells::read_cells(m, font_ ? &*font_ : nullptr));
+  if (shown_ && now == *shown_) return {};
+  std::string out = lines_for(now, shown_, columns, rows_below_);
+  shown_ = std::move(now);
+  return out;
+}
+
+void LinearReader::forget() {
+  shown_.reset();
+  have_signature_ = false;
+  rows_below_ = 0;
+}
+
+}  // namespace term
