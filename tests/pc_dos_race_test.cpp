@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,13 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_host(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Puts a link to the canary and a file in turn under `name`, each by one rename, until stopped.
 class Swapper {
@@ -91,7 +83,7 @@ TEST(PcDosRace, WritesNeverFollowALinkSwappedInAfterTheNameWasFound) {
       EXPECT_GT(swapper.swaps(), 100);
     }
     EXPECT_GT(opened, 0);
-    EXPECT_EQ(read_host(dir.path() / "CANARY.TXT"), "canary");
+    EXPECT_EQ(test_support::file_text(dir.path() / "CANARY.TXT"), "canary");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
   }
 }

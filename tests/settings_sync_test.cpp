@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,13 +62,6 @@ int rename(const char* from, const char* to) {
 
 namespace {
 
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct SettingsRun {
   test_support::TempDir home;
   pc::Machine machine{config(home.path())};
@@ -101,7 +93,7 @@ TEST(SettingsSync, TheTemporaryIsSyncedBeforeItIsRenamed) {
   SettingsRun run;
   run.state.printer_choice = 5;
   save_settings(run.state);
-  EXPECT_EQ(read_text(run.home.path() / "printer.dat"), "5\n0\n");
+  EXPECT_EQ(test_support::file_text(run.home.path() / "printer.dat"), "5\n0\n");
   std::size_t synced = calls.size(), renamed = calls.size();
   for (std::size_t i = 0; i < calls.size(); ++i) {
     if (calls[i] == "sync PRINTER.$$$" && synced == calls.size()) synced = i;
@@ -117,7 +109,7 @@ TEST(SettingsSync, AFailedSyncKeepsTheOldFileAndLeavesNoTemporary) {
   fail_syncs = true;
   save_settings(run.state);
   fail_syncs = false;
-  EXPECT_EQ(read_text(run.home.path() / "printer.dat"), "1\n0\n");
+  EXPECT_EQ(test_support::file_text(run.home.path() / "printer.dat"), "1\n0\n");
   EXPECT_EQ(run.names(), std::vector<std::string>{"printer.dat"});
 }
 

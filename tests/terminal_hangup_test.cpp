@@ -65,8 +65,8 @@ TEST(TerminalHangUp, AClosedTerminalWithoutSighupEndsTheRun) {
     ::close(slave);
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LANG", "C.UTF-8", 1);
-    ::execl(program.c_str(), program.c_str(), "--ui", "terminal", "--graphics", "symbols",
-            "--data", home.c_str(), static_cast<char*>(nullptr));
+    ::execl(program.c_str(), program.c_str(), "--ui", "terminal", "--graphics", "symbols", "--data",
+            home.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(slave);
@@ -77,7 +77,8 @@ TEST(TerminalHangUp, AClosedTerminalWithoutSighupEndsTheRun) {
   int status = 0;
   pid_t ended = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+  while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (ended == 0) {
     ::kill(child, SIGKILL);

@@ -136,11 +136,16 @@ TEST(TerminalKeys, CharactersAndTheTerminalsOwnKeys) {
     uint8_t character, scan;
   };
   const Case cases[] = {
-      {3, false, term::HostKey::quit, 0, 0},
+      {3, false, term::HostKey::interrupt, 0, 0},
       {14, false, term::HostKey::next_diskette_a, 0, 0},
       {15, false, term::HostKey::next_diskette_b, 0, 0},
       {11, false, term::HostKey::numlock, 0, 0},
       {12, false, term::HostKey::redraw, 0, 0},
+      {18, false, term::HostKey::reader, 0, 0},
+      // ESC or Alt with a digit: F1 ... F9, and 0 for F10.
+      {'1', true, term::HostKey::none, 0, 0x3B},
+      {'9', true, term::HostKey::none, 0, 0x43},
+      {'0', true, term::HostKey::none, 0, 0x44},
       {27, false, term::HostKey::none, 27, 0x01},
       {13, false, term::HostKey::none, 13, 0x1C},
       {127, false, term::HostKey::none, 8, 0x0E},

@@ -3,12 +3,11 @@
 // from the printer menu itself. Each screen is reached by the headless runner, shot, the key
 // typed, and shot again: the two shots must be the same.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,27 +20,20 @@ namespace fs = std::filesystem;
 const fs::path program = fs::path(FM_BINARY_DIR) / "src" / "app" / "fore-mentor";
 const fs::path built_home = fs::path(FM_BINARY_DIR) / "home";
 
-std::string file_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::file_text;
 
+// Runs the program to its end; its exit status, or -1 when a signal ended it.
 int run(const std::vector<std::string>& args, const fs::path& log) {
-  const pid_t child = ::fork();
-  if (child == 0) {
+  const test_support::ChildEnd end = test_support::in_child([&] {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     if (!std::freopen(log.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
-      ::_exit(126);
+      return 126;
     ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return 127;
+  });
+  return end.exited ? end.status : -1;
 }
 
 struct Case {
@@ -75,10 +67,10 @@ TEST(UnansweredKeys, LeaveTheScreenAsItWas) {
       if (ch == ';') ch = '\n';
     script += std::string("\nSHOT before\n") + c.key + "\nSHOT after\n";
     std::ofstream(dir.path() / "script.txt") << script;
-    const int status = run({program.string(), "--ui", "headless", "--data", home.string(),
-                            "--script", (dir.path() / "script.txt").string(), "--out",
-                            out.string()},
-                           dir.path() / "log.txt");
+    const int status =
+        run({program.string(), "--ui", "headless", "--data", home.string(), "--script",
+             (dir.path() / "script.txt").string(), "--out", out.string()},
+            dir.path() / "log.txt");
     ASSERT_EQ(status, 3) << file_text(dir.path() / "log.txt");
     for (const char* kind : {".txt", ".attr", ".pbm"}) {
       const fs::path before = out / (std::string("before") + kind);

@@ -86,7 +86,8 @@ const HostRow host_rows[] = {
      .belongs_to = "the window",
      .program = "fore-mentor-window",
      .no_program = "no window",
-     .no_program_hint = "; use --ui headless --script FILE --out DIR to run without one",
+     .no_program_hint = "; use --ui terminal to run in a terminal, or --ui headless --script FILE "
+                        "--out DIR to run without one",
      .virtual_clock = false,
      .options = window_options,
      .check = nullptr,

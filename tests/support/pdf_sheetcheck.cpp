@@ -91,10 +91,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path out =
       std::filesystem::temp_directory_path() / ("pdf_sheetcheck-" + std::to_string(getpid()));
   char command[4096];
-  std::snprintf(command, sizeof command,
-                "pdftoppm -q -aa no -aaVector no -f %s -l %s -rx %.4f -ry %.4f -gray -singlefile '%s' '%s'",
-                page.c_str(), page.c_str(), k * (turned ? dpi_y : dpi_x),
-                k * (turned ? dpi_x : dpi_y), pdf.c_str(), out.c_str());
+  std::snprintf(
+      command, sizeof command,
+      "pdftoppm -q -aa no -aaVector no -f %s -l %s -rx %.4f -ry %.4f -gray -singlefile '%s' '%s'",
+      page.c_str(), page.c_str(), k * (turned ? dpi_y : dpi_x), k * (turned ? dpi_x : dpi_y),
+      pdf.c_str(), out.c_str());
   const int status = std::system(command);
   const Grey r = read_pgm(out.string() + ".pgm");
   std::filesystem::remove(out.string() + ".pgm");

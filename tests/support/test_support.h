@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace test_support {
 // A fresh, empty folder under the system's temporary directory, removed with the object.
@@ -17,6 +18,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The whole of a file as it is on the disk; empty when it cannot be read.
+std::string file_text(const std::filesystem::path& path);
 
 // How a child process ended: its exit status, or the signal that ended it.
 struct ChildEnd {

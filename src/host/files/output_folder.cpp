@@ -148,11 +148,6 @@ std::vector<std::string> OutputFolder::names() const {
   return names;
 }
 
-bool OutputFolder::has(const std::string& name) const {
-  struct stat st;
-  return fd_ >= 0 && ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 FILE* OutputFolder::create(const std::string& name, std::string& why, bool& taken) {
   taken = false;
   const int fd =

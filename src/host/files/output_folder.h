@@ -32,8 +32,6 @@ class OutputFolder {
 
   // The names of the folder's entries.
   std::vector<std::string> names() const;
-  // Whether the folder holds an entry of that name, a link (even a dangling one) included.
-  bool has(const std::string& name) const;
   // A new, empty file of that name for writing, made only where no entry has the name. Null
   // when the name is taken (`taken` set) or the file cannot be made (the reason in `why`).
   FILE* create(const std::string& name, std::string& why, bool& taken);

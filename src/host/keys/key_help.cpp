@@ -42,7 +42,8 @@ constexpr KeyHelp browser[] = {
 // Terminals send no NUM-LOCK key, and many no Ctrl+F4: these have Ctrl letters the program
 // does not read.
 constexpr KeyHelp terminal[] = {
-    {"Ctrl+C, Ctrl+F9", "end the run at once (printer.dat stays as it was)"},
+    {"Ctrl+C, Ctrl+F9",
+     "end the run at once (printer.dat stays as it was); Ctrl+C with status 130, as SIGINT"},
     {"Ctrl+F4, Ctrl+N", "the next diskette of drive A: (answers a disk prompt)"},
     {"Ctrl+Shift+F4, Ctrl+O", "the next diskette of drive B:"},
     {"Ctrl+K", "the program's NUM-LOCK on and off, for the keypad"},

@@ -168,7 +168,7 @@ KeyEvent key_for_character(char32_t c, bool with_alt) {
   }
   switch (c) {
     case 3:
-      e.host = HostKey::quit;
+      e.host = HostKey::interrupt;
       return e;
     case 14:
       e.host = HostKey::next_diskette_a;

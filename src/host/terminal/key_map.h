@@ -12,7 +12,8 @@ namespace term {
 // Keys the terminal keeps; the program never sees them.
 enum class HostKey {
   none,
-  quit,             // Ctrl+C, Ctrl+F9: ends the run at once
+  quit,             // Ctrl+F9: ends the run at once
+  interrupt,        // Ctrl+C: ends the run at once, as SIGINT does (and with its status)
   next_diskette_a,  // Ctrl+F4, Ctrl+N
   next_diskette_b,  // Ctrl+Shift+F4, Ctrl+O
   numlock,          // Ctrl+K: the program's NUM-LOCK (terminals do not send the key itself)

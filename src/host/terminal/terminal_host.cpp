@@ -113,6 +113,18 @@ bool TerminalHost::start(const TerminalOptions& options, std::string& error) {
     return false;
   }
   set_term(curses_->screen);
+  // The screen is drawn by placing the cursor: a terminal that cannot (TERM=dumb, an editor's
+  // shell buffer) would show a stream of codes.
+  const char* cup = tigetstr("cup");
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1) || !*cup) {
+    const char* type = std::getenv("TERM");
+    error = std::string("the terminal type ") + (type ? type : "(TERM is not set)") +
+            " cannot place the cursor; set TERM to the terminal's own type, e.g. xterm-256color";
+    endwin();
+    delscreen(curses_->screen);
+    curses_.reset();
+    return false;
+  }
   raw();
   noecho();
   nonl();
@@ -340,6 +352,8 @@ void TerminalHost::handle(pc::Machine& m, const KeyEvent& e) {
       break;
     case HostKey::quit:
       throw pc::PowerOff{pc::exit_status::ended};
+    case HostKey::interrupt:  // typed, or sent as SIGINT: the same end
+      throw pc::PowerOff{pc::exit_status::by_signal(SIGINT)};
     case HostKey::next_diskette_a:
     case HostKey::next_diskette_b:
       next_diskette(m, e.host == HostKey::next_diskette_a ? 0 : 1);

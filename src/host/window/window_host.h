@@ -11,9 +11,9 @@
 
 #include "host/files/output_folder.h"
 #include "host/render/render.h"
-#include "host/window/mouse_keys.h"
 #include "host/scale/scale.h"
 #include "host/scale/scaled_picture.h"
+#include "host/window/mouse_keys.h"
 #include "pc/machine.h"
 
 struct SDL_Window;

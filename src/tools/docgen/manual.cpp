@@ -138,11 +138,12 @@ std::string fore_mentor_page(const PageInfo& info) {
          "\n";
   out += ".SH \"EXIT STATUS\"\n" +
          roff(
-             "0 when the program ended by itself, or by Ctrl+C or Ctrl+F9; 1 when there is no "
+             "0 when the program ended by itself, or by Ctrl+F9; 1 when there is no "
              "display for the window, no terminal for --ui terminal, or no home folder can be "
              "had; 2 for a bad option or script line; 3 when a headless "
              "script ran out; 4 when memory ran out (printer.dat is left as it was); 128 and the "
-             "signal's number when SIGTERM, SIGHUP or SIGINT ended a run in the terminal.") +
+             "signal's number when SIGTERM, SIGHUP or SIGINT ended a run in the terminal (130 for "
+             "Ctrl+C there, typed or sent as SIGINT).") +
          "\n";
   out += ".SH \"SEE ALSO\"\n.BR fmrtool (1)\n";
   return out;
