@@ -524,6 +524,7 @@ TEST_F(PcDosLinks, FollowedInsideTheDriveOnly) {
 TEST_F(PcDosLinks, CreateNewNeverWritesThroughALink) {
   fs::create_symlink("../CANARY.TXT", home / "PRINTER.$$$");
   fs::create_symlink("../NEW.TXT", home / "DANGLE.TXT");
+  fs::create_symlink("MISSING.TXT", home / "DANGIN.TXT");  // dangles inside the drive
   write_host(home / "old.dat", "leftover");
   fs::create_directory(home / "FOLDER.DAT");
   const std::set<std::string> before = outside();
@@ -531,7 +532,7 @@ TEST_F(PcDosLinks, CreateNewNeverWritesThroughALink) {
   config.fixed_disk = home;
   pc::Machine m(config);
   pc::MachineScope scope(m);
-  for (const char* name : {"PRINTER.$$$", "DANGLE.TXT", "OLD.DAT", "FRESH.DAT"}) {
+  for (const char* name : {"PRINTER.$$$", "DANGLE.TXT", "DANGIN.TXT", "OLD.DAT", "FRESH.DAT"}) {
     SCOPED_TRACE(name);
     auto file = pc::dos_open(name, pc::OpenMode::create_new);
     ASSERT_NE(file, nullptr);
@@ -542,6 +543,8 @@ TEST_F(PcDosLinks, CreateNewNeverWritesThroughALink) {
     EXPECT_EQ(read_dos(name), "new");
   }
   EXPECT_FALSE(fs::is_symlink(home / "PRINTER.$$$"));
+  EXPECT_FALSE(fs::is_symlink(home / "DANGIN.TXT"));
+  EXPECT_FALSE(fs::exists(home / "MISSING.TXT"));
   EXPECT_FALSE(fs::exists(home / "old.dat"));  // the leftover is replaced, in the name's case
   EXPECT_EQ(pc::dos_open("FOLDER.DAT", pc::OpenMode::create_new), nullptr);
   EXPECT_TRUE(fs::is_directory(home / "FOLDER.DAT"));
