@@ -605,6 +605,16 @@ TEST_F(PcDosLinks, AFolderSwappedForALinkMidCallIsNeverEntered) {
     fs::rename(home / "AWAY", home / "LESSON");
     EXPECT_EQ(outside(), before);
   }
+  // What a search found, looked at after its folder was swapped: nothing outside is looked at.
+  write_host(outer / "OUTDIR" / "B.FMR", std::string(1000, 'x'));
+  pc::FindData found;
+  ASSERT_TRUE(pc::dos_find_first("C:\\LESSON\\B.FMR", found));
+  fs::rename(home / "LESSON", home / "AWAY");
+  fs::create_symlink("../OUTDIR", home / "LESSON");
+  EXPECT_NE(found.size(), 1000u);
+  fs::remove(home / "LESSON");
+  fs::rename(home / "AWAY", home / "LESSON");
+  EXPECT_EQ(found.size(), 1u);
   EXPECT_EQ(read_dos("C:\\LESSON\\A.FMR"), "a");  // and all is there as it was
   EXPECT_EQ(read_dos("C:\\LESSON\\LOW.FMR"), "low");
   EXPECT_EQ(read_dos("C:\\LESSON\\B.FMR"), "b");

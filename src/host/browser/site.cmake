@@ -34,7 +34,7 @@ target_link_options(
 # The page itself.
 set(page_files index.html fore-mentor-page.css fore-mentor.webmanifest fore-mentor-page.js
                page-ui.js page-settings.js page-keys.js page-prints.js page-offline.js
-               page-text.js)
+               page-text.js page-added-lessons.js)
 set(site_files)
 foreach(file ${page_files})
   add_custom_command(OUTPUT ${FM_SITE}/${file}

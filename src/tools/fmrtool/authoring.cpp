@@ -45,12 +45,6 @@ int usage(const char* synopsis) {
   return exit_usage;
 }
 
-std::string upper(std::string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::string lower(std::string s) {
   for (auto& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -159,7 +153,7 @@ struct Incoming {
 };
 
 bool read_incoming(const fs::path& source, Incoming& in, std::string& error) {
-  in.name = upper(source.stem().string()) + ".FMR";
+  in.name = upper_case(source.stem().string()) + ".FMR";
   Document doc;
   if (lower(source.extension().string()) == ".fms") {
     if (!source_compile(source, doc, error)) return false;
@@ -204,16 +198,16 @@ std::string clash(const Incoming& in, const std::vector<HomeDocument>& there,
     return "is of kind " + std::to_string(info_kind(in.info)) +
            ", neither a lesson (kind lesson) nor an illustration (kind illustration)";
   }
-  if (side == "ILLUS" && upper(in.name).rfind("LESSON", 0) == 0)
+  if (side == "ILLUS" && upper_case(in.name).rfind("LESSON", 0) == 0)
     return "an illustration called LESSON... would make ILLUS/ look like the lesson side";
   const bool catalogued = side == "LESSON";
   for (const auto& d : there) {
     const std::string where = d.side + "/" + d.name;
     const bool is_bundled = std::any_of(bundled.begin(), bundled.end(), [&](const std::string& b) {
-      return upper(b) == upper(where);
+      return upper_case(b) == upper_case(where);
     });
     const std::string whose = is_bundled ? "one of the bundled documents" : "already there";
-    if (upper(d.name) == in.name) {
+    if (upper_case(d.name) == in.name) {
       return "the name " + in.name + " is taken by " + where + " (" + whose +
              "); rename the source" + (is_bundled ? "" : ", or remove the other first");
     }
@@ -326,7 +320,7 @@ int command_lint_source(const std::vector<std::string>& args) {
     std::cerr << "fmrtool lint: " << source.string() << " does not compile\n";
     return exit_failed;
   }
-  const std::string name = upper(source.stem().string()) + ".FMR";
+  const std::string name = upper_case(source.stem().string()) + ".FMR";
   MemoryFile memory;
   StagedHome stage;
   if (!doc_save_file(memory, doc)) return fail(source.string() + ": too large to store");
@@ -345,14 +339,14 @@ int command_remove(const std::vector<std::string>& args) {
   fs::path home;
   std::string error;
   if (!settle(value_of(*words, "--data"), home, error)) return fail(error);
-  std::string name = upper(fs::path(words->plain[0]).filename().string());
+  std::string name = upper_case(fs::path(words->plain[0]).filename().string());
   if (fs::path(name).extension().empty()) name += ".FMR";
   const auto bundled = app::library_files_recorded(home);
   for (const auto& d : home_documents(home)) {
-    if (upper(d.name) != name) continue;
+    if (upper_case(d.name) != name) continue;
     const std::string where = d.side + "/" + d.name;
     for (const auto& b : bundled)
-      if (upper(b) == upper(where))
+      if (upper_case(b) == upper_case(where))
         return fail(where + " is a bundled document, not one you added; it stays");
     const fs::path file = home / d.side / d.name;
     if (::unlink(file.c_str()) != 0)

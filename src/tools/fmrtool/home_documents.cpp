@@ -14,11 +14,6 @@ namespace fs = std::filesystem;
 namespace fmrtool {
 namespace {
 
-std::string upper(std::string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 // The information block of a document file; empty when it has none or cannot be read.
 std::vector<uint8_t> info_of(const fs::path& file) {
@@ -34,10 +29,16 @@ std::vector<uint8_t> info_of(const fs::path& file) {
 
 }  // namespace
 
+std::string upper_case(std::string s) {
+  for (auto& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
 fs::path home_side(const fs::path& home, const std::string& side) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(home, ec))
-    if (e.is_directory(ec) && !e.is_symlink(ec) && upper(e.path().filename().string()) == side)
+    if (e.is_directory(ec) && !e.is_symlink(ec) && upper_case(e.path().filename().string()) == side)
       return e.path();
   return {};
 }
@@ -49,7 +50,7 @@ std::vector<HomeDocument> home_documents(const fs::path& home) {
     if (folder.empty()) continue;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
-      if (!e.is_regular_file(ec) || upper(e.path().extension().string()) != ".FMR") continue;
+      if (!e.is_regular_file(ec) || upper_case(e.path().extension().string()) != ".FMR") continue;
       HomeDocument d;
       d.side = folder.filename().string();
       d.name = e.path().filename().string();

@@ -15,6 +15,9 @@ struct HomeDocument {
   int16_t lesson = 0;
 };
 
+// A name as DOS compares it: a to z in capitals.
+std::string upper_case(std::string s);
+
 // The folder below the home whose name is `side` in any case, or empty.
 std::filesystem::path home_side(const std::filesystem::path& home, const std::string& side);
 

@@ -19,6 +19,7 @@
 #include "host/headless/script.h"
 #include "pc/machine.h"
 #include "tools/fmrtool/authoring.h"
+#include "tools/fmrtool/home_documents.h"
 #include "tools/fmrtool/lint.h"
 #include "tools/fmrtool/preview_program.h"
 #include "tools/fmrtool/source_form.h"
@@ -34,12 +35,6 @@ namespace fs = std::filesystem;
 
 namespace fmrtool {
 namespace {
-
-std::string upper(std::string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 // The host that shows the preview, watching the source at each wait of the program: a changed
 // document ends the wait with DocumentChanged, so that the preview draws it again.
@@ -101,7 +96,7 @@ int usage() {
 
 SourceFollower::SourceFollower(fs::path source, std::function<void(const Findings&)> tell)
     : source_(std::move(source)), tell_(std::move(tell)) {
-  name_ = upper(source_.stem().string()) + ".FMR";
+  name_ = upper_case(source_.stem().string()) + ".FMR";
 }
 
 std::vector<SourceFollower::Stamp> SourceFollower::stamps(const std::vector<fs::path>& files) const {

@@ -10,16 +10,6 @@
 namespace fs = std::filesystem;
 
 namespace fmrtool {
-namespace {
-
-std::string upper(std::string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-}  // namespace
-
 bool StagedHome::make(const fs::path& from, const std::string& name, std::string& error) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
@@ -37,7 +27,7 @@ bool StagedHome::make(const fs::path& from, const std::string& name, std::string
     const fs::path folder = home_side(from, side);
     if (folder.empty()) continue;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
-      if (!e.is_regular_file() || e.is_symlink() || upper(e.path().filename().string()) == name)
+      if (!e.is_regular_file() || e.is_symlink() || upper_case(e.path().filename().string()) == name)
         continue;
       fs::copy_file(e.path(), path_ / side / e.path().filename(), ec);
       if (ec) break;

@@ -8,6 +8,7 @@ import { wireKeys } from './page-keys.js';
 import { Prints } from './page-prints.js';
 import { offerOffline } from './page-offline.js';
 import { ScreenText } from './page-text.js';
+import { AddedLessons, wireAddedLessons } from './page-added-lessons.js';
 
 const stage = $('stage');
 const canvas = $('screen');
@@ -20,7 +21,15 @@ const keptFolder = '/kept';
 
 const settings = loadPageSettings();
 const keptFile = new KeptSettingsFile();
+const addedLessons = new AddedLessons();
 const touchScreen = matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window;
+
+// Where the program's home keeps LESSON/ and ILLUS/: the fixed disk, or the two diskettes.
+function homeFolders() {
+  return settings.diskettes
+    ? { lesson: '/fm/diskettes/lesson', illus: '/fm/diskettes/illus' }
+    : { lesson: '/fm/home', illus: '/fm/home' };
+}
 
 function commandLine() {
   const args = settings.diskettes
@@ -345,6 +354,13 @@ $('reading-button').addEventListener('click', () => {
 
 $('start-again').addEventListener('click', () => startProgram());
 
+wireAddedLessons(addedLessons, {
+  fs: () => (state.running ? state.module.FS : null),
+  roots: homeFolders,
+  restart: () => closeProgram('added', () => startProgram()),
+  focus: giveFocusBack,
+});
+
 // ---- Settings and help.
 
 const form = $('settings').querySelector('form');
@@ -475,6 +491,7 @@ function startProgram() {
   state.idleAfter = -1;
   state.keysTyped = 0;
   (programFiles ? Promise.resolve(programFiles) : loadProgramFiles())
+    .then((files) => addedLessons.load().then(() => files))
     .then(({ wasm, data }) => {
       resizeCanvas();
       state.runs++;
@@ -488,6 +505,7 @@ function startProgram() {
         onRuntimeInitialized() {
           // `this` is the module; the program starts right after this.
           state.module = this;
+          addedLessons.putInto(this.FS, homeFolders());
           state.running = true;
           showKeyHelp(this);
         },
