@@ -388,7 +388,7 @@ TEST(PcDosFolderCache, EveryChangeIsSeenAtOnce) {
   for (const CacheCase& c : cases) {
     SCOPED_TRACE(c.what);
     test_support::TempDir tmp;
-    const fs::path top = tmp.path();
+    const fs::path& top = tmp.path();
     write_host(top / "C/LESSON/A.FMR", "a");
     write_host(top / "C/LESSON/b.fmr", "b");
     write_host(top / "disk1/DISK1.DAT", "1");
@@ -476,7 +476,7 @@ TEST_F(PcDosLinks, FollowedInsideTheDriveOnly) {
   };
   for (const LinkCase& c : cases) {
     std::string target = c.target;
-    if (target.rfind("@", 0) == 0) target = up + target.substr(1);
+    if (target.rfind('@', 0) == 0) target = up + target.substr(1);
     fs::create_symlink(target, home / c.name);
   }
   const std::set<std::string> before = outside();
@@ -605,6 +605,16 @@ TEST_F(PcDosLinks, AFolderSwappedForALinkMidCallIsNeverEntered) {
     fs::rename(home / "AWAY", home / "LESSON");
     EXPECT_EQ(outside(), before);
   }
+  // What a search found, looked at after its folder was swapped: nothing outside is looked at.
+  write_host(outer / "OUTDIR" / "B.FMR", std::string(1000, 'x'));
+  pc::FindData found;
+  ASSERT_TRUE(pc::dos_find_first("C:\\LESSON\\B.FMR", found));
+  fs::rename(home / "LESSON", home / "AWAY");
+  fs::create_symlink("../OUTDIR", home / "LESSON");
+  EXPECT_NE(found.size(), 1000u);
+  fs::remove(home / "LESSON");
+  fs::rename(home / "AWAY", home / "LESSON");
+  EXPECT_EQ(found.size(), 1u);
   EXPECT_EQ(read_dos("C:\\LESSON\\A.FMR"), "a");  // and all is there as it was
   EXPECT_EQ(read_dos("C:\\LESSON\\LOW.FMR"), "low");
   EXPECT_EQ(read_dos("C:\\LESSON\\B.FMR"), "b");

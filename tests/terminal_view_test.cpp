@@ -196,7 +196,7 @@ class ViewRun : public pc::Host {
   void key(uint8_t character, uint8_t scan) {
     steps.push_back([=](pc::Machine& m) { m.type_key(character, scan); });
   }
-  void look(std::function<void()> f) {
+  void look(const std::function<void()>& f) {
     steps.push_back([f](pc::Machine&) { f(); });
   }
   int run() {

@@ -41,7 +41,17 @@ std::string joined(std::string start, const std::vector<std::string>& names) {
 
 bool read_link(const Place& link, std::string& target) {
   char buffer[PATH_MAX];
-  const ssize_t n = ::readlinkat(link.base, link.from_base().c_str(), buffer, sizeof buffer);
+  UniqueFd folder;
+  int at = link.base;
+  std::string name = link.from_base();
+  if (link.names.size() > 1) {
+    // Read in its folder, opened name by name, as every look below the drive's folder is.
+    folder = open_folder(link.parent());
+    if (!folder.valid()) return false;
+    at = folder.get();
+    name = link.names.back();
+  }
+  const ssize_t n = ::readlinkat(at, name.c_str(), buffer, sizeof buffer);
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return false;
   target.assign(buffer, static_cast<std::size_t>(n));
   return true;
@@ -101,11 +111,25 @@ std::string Place::from_base() const {
   return joined(std::string(), names);
 }
 
-int Place::stat(struct stat& st) const { return ::fstatat(base, from_base().c_str(), &st, 0); }
+namespace {
 
-int Place::lstat(struct stat& st) const {
-  return ::fstatat(base, from_base().c_str(), &st, AT_SYMLINK_NOFOLLOW);
+// fstatat of the place's last name in its folder, the folders on the way opened without following
+// a link; `flags` for the drive's folder itself.
+int stat_below(const Place& place, struct stat& st, int flags) {
+  if (place.names.size() <= 1) {
+    const int last = place.names.empty() ? flags : AT_SYMLINK_NOFOLLOW;
+    return ::fstatat(place.base, place.from_base().c_str(), &st, last);
+  }
+  const UniqueFd folder = open_folder(place.parent());
+  if (!folder.valid()) return -1;
+  return ::fstatat(folder.get(), place.names.back().c_str(), &st, AT_SYMLINK_NOFOLLOW);
 }
+
+}  // namespace
+
+int Place::stat(struct stat& st) const { return stat_below(*this, st, 0); }
+
+int Place::lstat(struct stat& st) const { return stat_below(*this, st, AT_SYMLINK_NOFOLLOW); }
 
 Place Place::child(const std::string& name) const {
   Place p;

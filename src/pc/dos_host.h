@@ -27,8 +27,11 @@ struct Place {
   Place child(const std::string& name) const;
   Place parent() const;  // the root's parent is the root
 
-  int stat(struct stat& st) const;   // fstatat, following a link at the end
-  int lstat(struct stat& st) const;  // fstatat, not following it
+  // fstatat of the place: below the drive's folder reached name by name and no link followed (a
+  // folder swapped for a link makes it fail), so that nothing outside is looked at. stat follows
+  // a link that is the drive's folder itself (as configured); lstat does not.
+  int stat(struct stat& st) const;
+  int lstat(struct stat& st) const;
 };
 
 FileStamp host_stamp(const struct stat& st);

@@ -61,7 +61,7 @@ std::string synopsis(const std::string& text) {
       after.insert(after.begin(), word.back());
       word.pop_back();
     }
-    const bool bold = first || word.rfind("-", 0) == 0;
+    const bool bold = first || word.rfind('-', 0) == 0;
     if (!out.empty()) out += ' ';
     out += before + (bold ? "\\fB" : "\\fI") + roff(word) + "\\fR" + after;
     first = false;
