@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/render/cp437.h"
+#include "host/terminal/ascii_frame.h"
 
 namespace term {
 namespace {
@@ -138,7 +139,8 @@ std::string TerminalView::update(const pc::Machine& m) {
     font_ = cells::load_home_font(m);
   shown_signature_ = signature;
   changed_ = false;
-  const Frame f = compose(m);
+  Frame f = compose(m);
+  if (ascii_) make_ascii(f);
   if (pixels_) return with_images(m, f);
   return writer_.update(f);
 }
