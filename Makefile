@@ -18,7 +18,8 @@ CONFIGURE = cmake --log-level=WARNING -G "$(GENERATOR)"
 FUZZ_SECONDS ?= 600
 
 .PHONY: all deps deps-run deps-package deps-web program build run install package readme web \
-	web-serve test test-unit test-web test-asan bench bench-web fuzz fuzz-smoke clean
+	web-serve test test-unit test-web test-asan bench bench-web fuzz fuzz-smoke clean \
+	format check check-format check-tidy
 
 all: build
 
@@ -91,6 +92,26 @@ web-serve: web
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The C++ files of the tree, and the checks that they are formatted by .clang-format and pass
+# .clang-tidy's analysis. The analysis runs over the files the build compiles, from its compile
+# database, in parallel; GCC's own warning options mean nothing to it.
+FORMATTED = $(shell git ls-files '*.cpp' '*.h')
+
+format:
+	clang-format -i $(FORMATTED)
+
+check-format:
+	@clang-format --dry-run -Werror $(FORMATTED) && echo "check-format: every file as .clang-format has it"
+
+check-tidy: build
+	run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) -extra-arg=-Wno-unknown-warning-option \
+	  '$(CURDIR)/(src|tests)/' > $(BUILD)/clang-tidy.log 2>&1 || \
+	  { grep -E 'warning:|error:' $(BUILD)/clang-tidy.log | sort -u; \
+	    echo "check-tidy: failed (whole log: $(BUILD)/clang-tidy.log)"; exit 1; }
+	@echo "check-tidy: no finding"
+
+check: check-format check-tidy
+
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	$(CONFIGURE) -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DFM_WERROR=ON -DFM_SANITIZE=ON -DFM_WINDOW=OFF $(CMAKE_FLAGS)
 
@@ -116,9 +137,9 @@ test-web: build
 	 else echo "browser tests: no emscripten (em++) to build the site with (scripts/install-deps web)"; fi
 	tests/browser/run-browser-tests $(BUILD) $(WEB_BUILD)/site
 
-# Everything CI runs: the tests, the page in a browser, the same tests under the sanitizers, a
-# short fuzz run.
-test: test-unit test-web test-asan fuzz-smoke
+# Everything CI runs: the static analysis, the tests, the page in a browser, the same tests under
+# the sanitizers, a short fuzz run.
+test: check-tidy test-unit test-web test-asan fuzz-smoke
 
 $(BENCH_BUILD)/CMakeCache.txt: | deps
 	$(CONFIGURE) -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DFM_BENCH=ON -DFM_WINDOW=OFF $(CMAKE_FLAGS)

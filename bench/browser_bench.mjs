@@ -1,8 +1,10 @@
 // Measures the site in Debian's Chromium (Playwright, as the browser tests drive it):
-//   transfer size  every file of the site compressed as a web server sends it (gzip at level
-//                  6, the common default; brotli at 11 for servers that keep files compressed)
+//   transfer size  every file of the site as web-serve sends it (its precompressed brotli
+//                  files), beside gzip at level 6 (a server compressing on the fly); and the bytes
+//                  a first visit takes over the network, the service worker's copies included
 //   load           from navigation to the first main menu, idle, on loopback, each with an empty
-//                  cache: the median of RUNS loads
+//                  cache: the median of RUNS loads; then on an emulated slow phone network
+//                  (1.6 Mbps down, 150 ms latency) with an empty cache and on a repeat visit
 //   page turn      from a page-turn key on the page to the last drawing on the canvas for it
 //                  (the page in full) and to the browser's next frame after that (on the
 //                  screen), Right and Left between pages 2 and 3 of lesson 1
@@ -13,9 +15,9 @@
 //
 // FM_SITE and FM_BUILD say where the site and the native build are (default build-web/site and
 // build); tests/browser must have its node_modules (tests/browser/run-browser-tests makes them).
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+import { gzipSync } from 'node:zlib';
 import { chromium, findChromium, serve, site, timeout, waitForIdle } from '../tests/browser/support.mjs';
 
 const runs = Number(process.argv[2] || 5);
@@ -24,22 +26,55 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (x) => `${x.toFixed(1)} ms`;
 
 function transferSize() {
-  let raw = 0, gzip = 0, brotli = 0;
+  let raw = 0, gzip = 0, sent = 0;
   const rows = [];
   for (const name of readdirSync(site).sort()) {
     const file = join(site, name);
-    if (!statSync(file).isFile()) continue;
+    if (!statSync(file).isFile() || /\.(br|gz)$/.test(name)) continue;
     const bytes = readFileSync(file);
     const g = gzipSync(bytes, { level: 6 }).length;
-    const b = brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
-    raw += bytes.length; gzip += g; brotli += b;
+    // What web-serve sends a browser that takes brotli: the .br beside the file, if there is one.
+    const b = existsSync(`${file}.br`) ? statSync(`${file}.br`).size : bytes.length;
+    raw += bytes.length; gzip += g; sent += b;
     rows.push(`  ${name.padEnd(26)} ${String(bytes.length).padStart(9)} ${String(g).padStart(9)} ${String(b).padStart(9)}`);
   }
-  console.log('transfer size (bytes)            raw      gzip    brotli');
+  console.log('transfer size (bytes)            raw      gzip web-serve');
   for (const r of rows) console.log(r);
-  console.log(`  ${'all'.padEnd(26)} ${String(raw).padStart(9)} ${String(gzip).padStart(9)} ${String(brotli).padStart(9)}`);
-  console.log(`  goal: under 2 MB sent; gzip ${(gzip / 1048576).toFixed(2)} MB, brotli ${(brotli / 1048576).toFixed(2)} MB`);
+  console.log(`  ${'all'.padEnd(26)} ${String(raw).padStart(9)} ${String(gzip).padStart(9)} ${String(sent).padStart(9)}`);
+  console.log(`  web-serve sends ${(sent / 1e6).toFixed(3)} MB (goal at most 0.40 MB); gzip on the fly ${(gzip / 1e6).toFixed(3)} MB`);
 }
+
+// A load to the first main menu in `context`, in milliseconds from navigation, and the bytes
+// that came over the network meanwhile and until the service worker kept its copies.
+async function loadToMenu(context, { network = null, reload = null } = {}) {
+  const page = reload || await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  if (network) await cdp.send('Network.emulateNetworkConditions', { offline: false, ...network });
+  let bytes = 0;
+  cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
+  if (reload) await page.reload();
+  else await page.goto(webUrl);
+  await page.waitForFunction(() => window.foreMentor && window.foreMentor.firstMenu, null, { timeout: 120000 });
+  const t = await page.evaluate(() => ({ menu: window.foreMentor.firstMenu, frame: window.foreMentor.firstFrame }));
+  await page.waitForFunction(() => window.foreMentor.offlineReady, null, { timeout: 120000 }).catch(() => {});
+  await page.waitForTimeout(200);
+  return { ...t, bytes, page, cdp };
+}
+let webUrl = '';
+
+// Notes the time of the first main menu: the program idle with no key typed yet.
+function watchFirstMenu() {
+  window.addEventListener('DOMContentLoaded', () => {
+    const watch = setInterval(() => {
+      const s = window.foreMentor;
+      if (s && s.idleAfter === 0 && s.frames > 0) { s.firstMenu = performance.now(); clearInterval(watch); }
+    }, 1);
+  });
+}
+
+// A slow phone network: 1.6 Mbps down, 750 kbps up, 150 ms round trip.
+const slowNetwork = { latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
 
 // CPU seconds of a process and all its descendants, from /proc.
 function treeCpuSeconds(root) {
@@ -71,20 +106,14 @@ async function main() {
   });
   const browser = await chromium.connect(server.wsEndpoint());
   const web = await serve();
+  webUrl = web.url;
   try {
     // Load to the first menu, each time in a new context (an empty cache).
     const loads = [], firstFrames = [];
     for (let i = 0; i < runs; i++) {
       const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
       const page = await context.newPage();
-      await page.addInitScript(() => {
-        window.addEventListener('DOMContentLoaded', () => {
-          const watch = setInterval(() => {
-            const s = window.foreMentor;
-            if (s && s.idleAfter === 0 && s.frames > 0) { s.firstMenu = performance.now(); clearInterval(watch); }
-          }, 1);
-        });
-      });
+      await context.addInitScript(watchFirstMenu);
       await page.goto(web.url);
       await page.waitForFunction(() => window.foreMentor && window.foreMentor.firstMenu, null, { timeout });
       const t = await page.evaluate(() => ({ menu: window.foreMentor.firstMenu, frame: window.foreMentor.firstFrame }));
@@ -94,6 +123,18 @@ async function main() {
     }
     console.log(`load to the first menu (${runs} loads, empty cache, loopback): median ${ms(median(loads))}` +
       ` (first frame ${ms(median(firstFrames))}); all: ${loads.map((x) => x.toFixed(0)).join(' ')} ms; goal under 1000 ms`);
+
+    // On a slow network: a first visit (empty cache), then a repeat visit in the same browser.
+    {
+      const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+      await context.addInitScript(watchFirstMenu);
+      const cold = await loadToMenu(context, { network: slowNetwork });
+      const warm = await loadToMenu(context, { network: slowNetwork, reload: cold.page });
+      console.log(`load to the first menu on 1.6 Mbps / 150 ms: empty cache ${ms(cold.menu)} ` +
+        `(${(cold.bytes / 1e6).toFixed(3)} MB over the network, the service worker's copies included; goal at most 2500 ms), ` +
+        `repeat visit ${ms(warm.menu)} (${(warm.bytes / 1e3).toFixed(1)} KB)`);
+      await context.close();
+    }
 
     // Page turns.
     const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
@@ -133,8 +174,17 @@ async function main() {
     await page.waitForTimeout(10000);
     const seconds = (Date.now() - start) / 1000;
     const cpu = (treeCpuSeconds(pid) - cpu0) / seconds, main = ((await task()) - task0) / seconds;
-    console.log(`idle CPU in the main menu over ${seconds.toFixed(0)} s: all browser processes ` +
+    console.log(`idle CPU in the main menu over ${seconds.toFixed(0)} s, the text layer on: all browser processes ` +
       `${(cpu * 100).toFixed(2)} % of a core, the page's main thread ${(main * 100).toFixed(3)} %; goal under 1 %`);
+    // And with the reading view shown too.
+    await page.click('#reading-button');
+    await page.waitForTimeout(1000);
+    const cpu1 = treeCpuSeconds(pid), task1 = await task(), start1 = Date.now();
+    await page.waitForTimeout(10000);
+    const seconds1 = (Date.now() - start1) / 1000;
+    console.log(`idle CPU with the reading view shown over ${seconds1.toFixed(0)} s: all browser processes ` +
+      `${((treeCpuSeconds(pid) - cpu1) / seconds1 * 100).toFixed(2)} % of a core, the page's main thread ` +
+      `${(((await task()) - task1) / seconds1 * 100).toFixed(3)} %`);
     await context.close();
   } finally {
     await browser.close();

@@ -66,7 +66,8 @@ class InputLine : public ::testing::Test {
   }
 
   // Runs the field with the keys typed (plain characters of `typed`, then `more`).
-  int run(std::string& text, int width, const std::string& typed, std::vector<Key> more = {}) {
+  int run(std::string& text, int width, const std::string& typed,
+          const std::vector<Key>& more = {}) {
     for (char c : typed) host_.keys.push_back({false, static_cast<unsigned char>(c)});
     for (const Key& k : more) host_.keys.push_back(k);
     pc::con_goto(field_column - 5, field_row - 4);  // window-relative

@@ -17,7 +17,7 @@ std::vector<std::string> words(const std::string& line, const std::string& folde
     std::size_t end = line.find(' ', start);
     if (end == std::string::npos) end = line.size();
     std::string word = line.substr(start, end - start);
-    for (std::size_t at; (at = word.find("@")) != std::string::npos;) word.replace(at, 1, folder);
+    for (std::size_t at; (at = word.find('@')) != std::string::npos;) word.replace(at, 1, folder);
     if (!word.empty()) out.push_back(word);
     start = end + 1;
   }

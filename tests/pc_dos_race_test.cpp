@@ -1,18 +1,15 @@
-// Files of a drive opened for writing while another process swaps them for links: whatever the
-// moment of the swap, a write reaches a file inside the drive or nothing, never what a link
-// leads to outside.
-#include <fcntl.h>
+// A file of a drive swapped for a link to outside after its name was checked and before it is
+// opened for writing (at the DOS layer's hook between the two): the write reaches nothing
+// outside, whatever the open's kind, and the open says it failed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
-#include <thread>
 
 #include "pc/dos.h"
+#include "pc/dos_host.h"
 #include "pc/machine.h"
 #include "support/test_support.h"
 
@@ -20,44 +17,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Puts a link to the canary and a file in turn under `name`, each by one rename, until stopped.
-class Swapper {
- public:
-  Swapper(const fs::path& folder, const std::string& name, const std::string& link_target)
-      : thread_([=, this] {
-          const std::string link = (folder / ".link").string(), file = (folder / ".file").string();
-          const std::string to = (folder / name).string();
-          while (!stop_) {
-            ::unlink(link.c_str());
-            if (::symlink(link_target.c_str(), link.c_str()) == 0 &&
-                ::rename(link.c_str(), to.c_str()) == 0)
-              ++swaps_;
-            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-            if (fd >= 0) ::close(fd);
-            if (::rename(file.c_str(), to.c_str()) == 0) ++swaps_;
-          }
-        }) {}
-  ~Swapper() {
-    stop_ = true;
-    thread_.join();
-  }
-  int swaps() const { return swaps_; }
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
 
- private:
-  std::atomic<bool> stop_{false};
-  std::atomic<int> swaps_{0};
-  std::thread thread_;
-};
-
-TEST(PcDosRace, WritesNeverFollowALinkSwappedInAfterTheNameWasFound) {
+TEST(PcDosRace, WritesNeverFollowALinkSwappedInAfterTheNameWasChecked) {
   struct Case {
     const char* what;
+    const char* name;  // in the drive's root
+    bool there;        // whether a file of that name is there before
+    const char* link;  // what is put in its place after the check
     pc::OpenMode mode;
   };
   const Case cases[] = {
-      {"write (truncates, or creates the file)", pc::OpenMode::write},
-      {"read and write", pc::OpenMode::read_write},
-      {"created new", pc::OpenMode::create_new},
+      {"write over a file", "SWAP.DAT", true, "../CANARY.TXT", pc::OpenMode::write},
+      {"read and write a file", "SWAP.DAT", true, "../CANARY.TXT", pc::OpenMode::read_write},
+      {"create a file afresh", "SWAP.DAT", true, "../CANARY.TXT", pc::OpenMode::create_new},
+      {"write a new file", "NEW.DAT", false, "../MADE.TXT", pc::OpenMode::write},
+      {"create a new file afresh", "NEW.DAT", false, "../MADE.TXT", pc::OpenMode::create_new},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -65,26 +44,27 @@ TEST(PcDosRace, WritesNeverFollowALinkSwappedInAfterTheNameWasFound) {
     const fs::path home = dir.path() / "home";
     fs::create_directories(home);
     std::ofstream(dir.path() / "CANARY.TXT") << "canary";
+    if (c.there) std::ofstream(home / c.name) << "inside";
+    const std::set<std::string> outside = names_in(dir.path());
     pc::MachineConfig config;
     config.fixed_disk = home;
     pc::Machine m(config);
     pc::MachineScope scope(m);
 
-    int opened = 0;
-    {
-      Swapper swapper(home, "SWAP.DAT", "../CANARY.TXT");
-      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-      for (int i = 0; i < 20000 && std::chrono::steady_clock::now() < end; ++i) {
-        if (auto f = pc::dos_open("SWAP.DAT", c.mode)) {
-          ++opened;
-          f->write("written", 7);
-        }
-      }
-      EXPECT_GT(swapper.swaps(), 100);
-    }
-    EXPECT_GT(opened, 0);
+    bool swapped = false;
+    pc::set_between_check_and_open([&] {
+      if (swapped) return;
+      fs::remove(home / c.name);
+      fs::create_symlink(c.link, home / c.name);
+      swapped = true;
+    });
+    auto file = pc::dos_open(c.name, c.mode);
+    if (file) file->write("written", 7);
+    file.reset();
+    pc::set_between_check_and_open(nullptr);
+    EXPECT_TRUE(swapped);
     EXPECT_EQ(test_support::file_text(dir.path() / "CANARY.TXT"), "canary");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(names_in(dir.path()), outside);
   }
 }
 

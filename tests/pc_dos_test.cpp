@@ -388,7 +388,7 @@ TEST(PcDosFolderCache, EveryChangeIsSeenAtOnce) {
   for (const CacheCase& c : cases) {
     SCOPED_TRACE(c.what);
     test_support::TempDir tmp;
-    const fs::path top = tmp.path();
+    const fs::path& top = tmp.path();
     write_host(top / "C/LESSON/A.FMR", "a");
     write_host(top / "C/LESSON/b.fmr", "b");
     write_host(top / "disk1/DISK1.DAT", "1");
@@ -476,7 +476,7 @@ TEST_F(PcDosLinks, FollowedInsideTheDriveOnly) {
   };
   for (const LinkCase& c : cases) {
     std::string target = c.target;
-    if (target.rfind("@", 0) == 0) target = up + target.substr(1);
+    if (target.rfind('@', 0) == 0) target = up + target.substr(1);
     fs::create_symlink(target, home / c.name);
   }
   const std::set<std::string> before = outside();

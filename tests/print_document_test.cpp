@@ -128,7 +128,7 @@ class PrintDocumentTest : public ::testing::Test {
   }
 
   // A lesson of `pages` pages whose key list names these targets.
-  Document lesson(int pages, std::vector<std::string> targets) {
+  Document lesson(int pages, const std::vector<std::string>& targets) {
     InfoFields f = fixture::info(kind_lesson, 1, "Lesson");
     for (const auto& t : targets) f.keys.push_back({"Key", t});
     std::vector<std::string> texts;

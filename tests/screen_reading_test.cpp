@@ -37,7 +37,7 @@ class ReadingRun : public pc::Host {
     for (auto [c, s] : ks) key(c, s);
   }
   // Reads the screen as it is at this step.
-  void read(std::function<void(const cells::ScreenReading&, const cells::CellScreen&)> f) {
+  void read(const std::function<void(const cells::ScreenReading&, const cells::CellScreen&)>& f) {
     steps_.push_back([f](pc::Machine& m) {
       const auto font = cells::load_home_font(m);
       const cells::CellScreen s = cells::read_cells(m, font ? &*font : nullptr);

@@ -196,7 +196,7 @@ class ViewRun : public pc::Host {
   void key(uint8_t character, uint8_t scan) {
     steps.push_back([=](pc::Machine& m) { m.type_key(character, scan); });
   }
-  void look(std::function<void()> f) {
+  void look(const std::function<void()>& f) {
     steps.push_back([f](pc::Machine&) { f(); });
   }
   int run() {
@@ -501,6 +501,95 @@ TEST(LinearReader, PrintsTheScreenThenOnlyWhatChangedWithTheCursorOnTheChoice) {
   EXPECT_NE(page.find("\nPicture: Ball flight; Club path, face\n"), std::string::npos) << page;
   EXPECT_NE(page.find("\nKeys: F1 9 Flights, F2 Face Open, F3 Out-to-In"), std::string::npos)
       << page;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalColours, EveryPairReadsOnEightAndSixteenColours) {
+  for (const auto depth : {term::ColourDepth::ansi16, term::ColourDepth::ansi8}) {
+    const int colours = depth == term::ColourDepth::ansi8 ? 8 : 16;
+    for (int fg = 0; fg < 16; ++fg)
+      for (int bg = 0; bg < 16; ++bg) {
+        Style s;
+        s.foreground = term::pc_colour(fg, depth);
+        s.background = term::pc_colour(bg, depth);
+        const Style r = term::readable(s, depth, fg == bg);
+        EXPECT_LT(r.foreground.index, colours) << fg << " on " << bg;
+        EXPECT_LT(r.background.index, colours) << fg << " on " << bg;
+        if (fg == bg) continue;  // text the PC hides stays hidden
+        EXPECT_GE(term::terminal_contrast(r.foreground.index, r.background.index),
+                  term::least_contrast)
+            << fg << " on " << bg << " in " << colours << " colours";
+        if (term::terminal_contrast(s.foreground.index, s.background.index) >=
+            term::least_contrast) {
+          EXPECT_EQ(r, s) << "a readable pair is left as it is";
+        }
+      }
+  }
+  // Light grey on bright white, the windows behind the front one, in xterm's palette 1.26 : 1.
+  EXPECT_LT(term::terminal_contrast(7, 15), 1.3);
+}
+
+TEST(TerminalColours, TheMenuTheExitPromptAndALessonPageReadInSixteenColours) {
+  ViewRun r;
+  std::vector<std::string> failures;
+  auto measure = [&](const char* what) {
+    r.look([&, what] {
+      const Frame& f = *r.view.shown();
+      for (int row = 0; row < f.rows; ++row)
+        for (int column = 0; column < f.columns; ++column) {
+          const auto& c = f.at(column, row);
+          if (c.character == U' ' || c.style.invisible) continue;
+          const Colour& fg = c.style.reverse ? c.style.background : c.style.foreground;
+          const Colour& bg = c.style.reverse ? c.style.foreground : c.style.background;
+          if (fg.kind != Colour::Kind::ansi || bg.kind != Colour::Kind::ansi ||
+              fg.index == bg.index)
+            continue;
+          if (term::terminal_contrast(fg.index, bg.index) < term::least_contrast)
+            failures.push_back(std::string(what) + " " + std::to_string(column) + "," +
+                               std::to_string(row));
+        }
+    });
+  };
+  measure("menu");
+  r.key(27, 0x01);
+  measure("exit prompt");
+  r.key('n', 0x31);
+  for (int i = 0; i < 3; ++i) r.key(0, down);
+  r.key(13, 0x1C);
+  r.key(13, 0x1C);
+  r.key(13, 0x1C);
+  measure("lesson page");
+  EXPECT_EQ(r.run(), 3);
+  EXPECT_TRUE(failures.empty()) << failures.size() << " cells, first "
+                                << (failures.empty() ? "" : failures.front());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalView, ALongNoticeTakesTheTerminalsWidthOrLosesItsMiddle) {
+  const std::string notice =
+      "printed 12 pages to /home/golfer/.local/share/fore-mentor/prints/2026-12-30/print-001.pdf";
+  for (const int columns : {120, 80}) {
+    ViewRun r(columns, 26);
+    r.look([&] { r.view.set_lasting_notice(notice); });
+    r.key(0, down);
+    r.look([&] {
+      const std::string line = r.vt.row_text(25);
+      if (columns == 120) {
+        EXPECT_NE(line.find(notice), std::string::npos) << line;
+      } else {
+        EXPECT_NE(line.find("printed 12 pages to /home/"), std::string::npos) << line;
+        EXPECT_NE(line.find("\u2026"), std::string::npos) << line;
+        EXPECT_NE(line.find("/print-001.pdf"), std::string::npos) << line;
+      }
+    });
+    EXPECT_EQ(r.run(), 3);
+  }
 }
 
 }  // namespace

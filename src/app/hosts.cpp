@@ -21,10 +21,8 @@ constexpr OptionRow window_options[] = {
      "the window's picture: 4:3 as large as fits (default), whole multiples of the screen's "
      "pixels, or the whole window",
      [](const std::string& v, Options& o, std::string& error) {
-       auto mode = scale::scale_mode_named(v);
-       if (!mode) error = "--scale takes aspect, integer or stretch, not " + v;
-       o.scale = mode.value_or(o.scale);
-       return mode.has_value();
+       return read_named("--scale", "aspect, integer or stretch", v, scale::scale_mode_named(v),
+                         o.scale, error);
      }},
     {"--fullscreen", "start in fullscreen",
      [](const std::string&, Options& o, std::string&) { return o.fullscreen = true; }},
@@ -39,12 +37,7 @@ constexpr OptionRow window_options[] = {
      "key, the wheel Up and Down, the left button RETURN and the right ESC once the picture "
      "has stood still",
      [](const std::string& v, Options& o, std::string& error) {
-       if (v != "keys" && v != "off") {
-         error = "--mouse takes keys or off, not " + v;
-         return false;
-       }
-       o.mouse_keys = v == "keys";
-       return true;
+       return read_either("--mouse", v, "keys", "off", o.mouse_keys, error);
      }},
 };
 
@@ -53,10 +46,8 @@ constexpr OptionRow terminal_options[] = {
      "the terminal's pictures: true pixels with kitty's or sixel graphics, or block and sextant "
      "characters; auto (the default) by what the terminal answers",
      [](const std::string& v, Options& o, std::string& error) {
-       auto mode = term::graphics_named(v);
-       if (!mode) error = "--graphics takes auto, kitty, sixel or symbols, not " + v;
-       o.graphics = mode.value_or(o.graphics);
-       return mode.has_value();
+       return read_named("--graphics", "auto, kitty, sixel or symbols", v,
+                         term::graphics_named(v), o.graphics, error);
      }},
     {"--reader",
      "the screen as plain lines for a screen reader or a braille display: a menu as its rows "

@@ -22,16 +22,6 @@ std::vector<std::filesystem::path> split_folders(const std::string& list) {
   return out;
 }
 
-bool read_on_off(const char* option, const std::string& v, bool& flag, const char* on,
-                 const char* off, std::string& error) {
-  if (v != on && v != off) {
-    error = std::string(option) + " takes " + on + " or " + off + ", not " + v;
-    return false;
-  }
-  flag = v == on;
-  return true;
-}
-
 constexpr OptionRow data_option = {
     "--data DIR",
     "the program's home folder, drive C: (standard.fnt, printer.dat, LESSON/, ILLUS/); without "
@@ -75,7 +65,7 @@ constexpr OptionRow common_options[] = {
      }},
     {"--numlock on|off", "NUM-LOCK at start (default off)",
      [](const std::string& v, Options& o, std::string& error) {
-       return read_on_off("--numlock", v, o.numlock, "on", "off", error);
+       return read_either("--numlock", v, "on", "off", o.numlock, error);
      }},
     {"--printer FILE", "append the printer's byte stream to FILE",
      [](const std::string& v, Options& o, std::string&) {
@@ -204,6 +194,16 @@ bool check(const Options& o, const std::vector<const HostRow*>& given_for, std::
 }
 
 }  // namespace
+
+bool read_either(const char* option, const std::string& value, const char* yes, const char* no,
+                 bool& flag, std::string& error) {
+  if (value != yes && value != no) {
+    error = std::string(option) + " takes " + yes + " or " + no + ", not " + value;
+    return false;
+  }
+  flag = value == yes;
+  return true;
+}
 
 const std::vector<OptionHelp>& option_help() {
   static const std::vector<OptionHelp> rows = [] {

@@ -45,6 +45,21 @@ struct OptionRow {
   bool (*read)(const std::string& value, Options& o, std::string& error);
 };
 
+// For the readers: a value that is one of two words (`flag` tells which), and a value a table
+// of names reads; false with "OPTION takes WORDS, not VALUE" for any other.
+bool read_either(const char* option, const std::string& value, const char* yes, const char* no,
+                 bool& flag, std::string& error);
+template <typename T>
+bool read_named(const char* option, const char* takes, const std::string& value,
+                std::optional<T> named, T& field, std::string& error) {
+  if (!named) {
+    error = std::string(option) + " takes " + takes + ", not " + value;
+    return false;
+  }
+  field = *named;
+  return true;
+}
+
 // Reads the options; nullopt with the reason in `error` for a bad command line.
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
 

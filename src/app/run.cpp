@@ -85,8 +85,9 @@ int out_of_memory_end() {
   return out_of_memory;
 }
 
-int run_program(const Options& o, pc::Host& host, std::function<void(const std::string&)> notice,
-                std::function<void(const pc::Machine&)> ended) {
+int run_program(const Options& o, pc::Host& host,
+                const std::function<void(const std::string&)>& notice,
+                const std::function<void(const pc::Machine&)>& ended) {
   try {
     return run_tutorial(o, host, notice, ended);
   } catch (const std::bad_alloc&) {

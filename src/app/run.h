@@ -16,8 +16,8 @@ namespace app {
 // ended (what it answered to a close request). Memory that runs out ends the run with
 // out_of_memory_end.
 int run_program(const Options& o, pc::Host& host,
-                std::function<void(const std::string&)> notice = nullptr,
-                std::function<void(const pc::Machine&)> ended = nullptr);
+                const std::function<void(const std::string&)>& notice = nullptr,
+                const std::function<void(const pc::Machine&)>& ended = nullptr);
 
 // Readies the process as every program of the tutorial runs: a write past the file-size limit
 // (ulimit -f) fails as a full disk does, the failure said and the run going on, rather than

@@ -91,19 +91,16 @@ int menu_run(const MenuList& list, int16_t width, int16_t rows, int16_t& selecti
   for (bool done = false; !done;) {
     const KeyPress key = key_read();
     draw_row(g, s, normal);
-    if (!key.extended) {
-      result = key.code;
-      done = true;
-    } else if (key.code == key::up) {
+    if (key.extended && key.code == key::up) {
       s = step_to_item(list, s, -1);
-    } else if (key.code == key::down) {
+    } else if (key.extended && key.code == key::down) {
       s = step_to_item(list, s, +1);
-    } else if (key.code == key::left) {
+    } else if (key.extended && key.code == key::left) {
       s = column_move(list, s, g.rows, true);
-    } else if (key.code == key::right) {
+    } else if (key.extended && key.code == key::right) {
       s = column_move(list, s, g.rows, false);
     } else {
-      result = key.code;
+      result = key.code;  // a plain key, or an extended one that moves nothing, ends the menu
       done = true;
     }
     draw_row(g, s, highlight);

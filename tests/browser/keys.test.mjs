@@ -1,6 +1,7 @@
 // Keys typed on the page reach the program as the headless runner types them: capitals and
 // punctuation typed with Shift, a burst of more keys than the PC's keyboard buffer holds typed
-// while the program is busy, and a lesson's End and Home (back to the lesson jumped from).
+// while the program is busy, and a lesson's keys (End, Home back to the lesson jumped from, the
+// page keys, function keys).
 import { describe, test } from 'node:test';
 import { join } from 'node:path';
 import { expectShows, headlessRun, openPage, sharedBrowser, typeLine, waitForIdle } from './support.mjs';
@@ -55,8 +56,10 @@ describe('keys typed on the page', () => {
     await page.context().close();
   });
 
-  test("a lesson's End, and Home back to the lesson jumped from", async () => {
-    const steps = [['F4', 'jumped'], ['END', 'after-end'], ['HOME', 'back']];
+  test("a lesson's keys: End, Home back to the lesson jumped from, the page keys, function keys", async () => {
+    const steps = [['F4', 'jumped'], ['END', 'after-end'], ['HOME', 'back'], ['PGDN', 'page-down'],
+      ['PGUP', 'page-up'], ['F1', 'illustration'], ['ESC', 'lesson'], ['F5', 'aim'], ['HOME', 'back-again'],
+      ['F6', 'pull-slice']];
     const run = headlessRun('home-end', [...toLesson, ...steps.flatMap(([key, shot]) => [key, `SHOT ${shot}`])]);
     const page = await openPage(shared.browser, shared.server, { query: 'scale=integer' });
     await typeLines(page, toLesson);

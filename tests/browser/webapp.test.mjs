@@ -237,10 +237,12 @@ describe('installable and offline', () => {
       const page = await openPage(null, server, { context });
       await page.waitForFunction(() => window.foreMentor.offlineReady, null, { timeout });
       const version = async () => page.evaluate(() => fetch('fore-mentor-files.json').then((r) => r.json()).then((f) => f.version));
+      const loaded = async () => page.evaluate(() => performance.getEntriesByType('resource')
+        .map((e) => e.name).find((n) => n.includes('fore-mentor.wasm?v=')));
       const first = await version();
       // A new build: another version in the worker and the list of files (the program's files
       // the same bytes under the new version's addresses).
-      for (const name of ['fore-mentor-sw.js', 'fore-mentor-files.json']) {
+      for (const name of ['fore-mentor-sw.js', 'fore-mentor-files.json', 'index.html']) {
         writeFileSync(join(copy, name), readFileSync(join(copy, name), 'utf8').replaceAll(first, 'a1b2c3d4e5f6'));
         rmSync(join(copy, `${name}.br`), { force: true });
         rmSync(join(copy, `${name}.gz`), { force: true });
@@ -250,6 +252,7 @@ describe('installable and offline', () => {
       await page.reload();
       await waitForIdle(page);
       assert.equal(await version(), 'a1b2c3d4e5f6', 'the next start is the new version');
+      assert.match(await loaded(), /fore-mentor\.wasm\?v=a1b2c3d4e5f6$/, 'its program too');
     } finally {
       await context.close();
       server.stop();

@@ -38,7 +38,7 @@ class TextScreenTest : public ::testing::Test {
   }
   // At the next wait for a key: keeps the screen in `shot` (when given), then types `keys`
   // (negative: an extended key).
-  void then(Shot* shot, std::vector<int> keys) {
+  void then(Shot* shot, const std::vector<int>& keys) {
     host_.steps.push_back([this, shot, keys](pc::Machine& m) {
       if (shot != nullptr) *shot = screen();
       for (int k : keys) {

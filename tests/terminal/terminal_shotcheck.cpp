@@ -10,6 +10,8 @@
 // CAPTURE is `tmux capture-pane -p -e -N`; SHOT the shot's path without its extension; FONT the
 // program's standard.fnt. The picture is looked for centred in the terminal. Exit status 0 when
 // it is shown, 1 (saying where it is not) otherwise.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -75,10 +77,75 @@ std::string describe(const SeenColour& c) {
   return "?";
 }
 
-// The terminal colour a PC colour should be shown in.
-SeenColour expected_colour(int pc, bool truecolor) {
+// The PC's colour numbers have blue in bit 0 and red in bit 2, the terminal's the other way.
+constexpr int terminal_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The 16 colours as xterm and GNOME Terminal (Tango) show them.
+constexpr render::Rgb xterm16[16] = {
+    {0, 0, 0},     {205, 0, 0},     {0, 205, 0},     {205, 205, 0},   {0, 0, 238}, {205, 0, 205},
+    {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+    {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+};
+constexpr render::Rgb tango16[16] = {
+    {0, 0, 0},       {204, 0, 0},     {78, 154, 6},   {196, 160, 0},
+    {52, 101, 164},  {117, 80, 123},  {6, 152, 154},  {211, 215, 207},
+    {85, 87, 83},    {239, 41, 41},   {138, 226, 52}, {252, 233, 79},
+    {114, 159, 207}, {173, 127, 168}, {52, 226, 226}, {238, 238, 236},
+};
+
+double luminance(render::Rgb c) {
+  auto linear = [](double v) {
+    v /= 255;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+// WCAG's contrast of two of the 16 colours, the lower in the two palettes.
+double contrast16(int a, int b) {
+  auto one = [](render::Rgb x, render::Rgb y) {
+    const double lx = luminance(x), ly = luminance(y);
+    return (std::max(lx, ly) + 0.05) / (std::min(lx, ly) + 0.05);
+  };
+  return std::min(one(xterm16[a], xterm16[b]), one(tango16[a], tango16[b]));
+}
+
+// The 256-colour palette's cube and greys, and the entry nearest an RGB colour.
+render::Rgb entry256(int n) {
+  if (n >= 232) {
+    const auto v = static_cast<uint8_t>(8 + 10 * (n - 232));
+    return {v, v, v};
+  }
+  const int levels[] = {0, 95, 135, 175, 215, 255};
+  const int i = n - 16;
+  return {static_cast<uint8_t>(levels[i / 36]), static_cast<uint8_t>(levels[i / 6 % 6]),
+          static_cast<uint8_t>(levels[i % 6])};
+}
+int nearest256(render::Rgb c) {
+  int best = 16;
+  long best_d = -1;
+  for (int n = 16; n < 256; ++n) {
+    const render::Rgb e = entry256(n);
+    const long d =
+        (e.r - c.r) * (e.r - c.r) + (e.g - c.g) * (e.g - c.g) + (e.b - c.b) * (e.b - c.b);
+    if (best_d < 0 || d < best_d) {
+      best = n;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+// The terminal colour a PC colour should be shown in: by MODE, truecolor exactly, colour (a
+// 256-colour terminal) as the nearest palette entry, colour16 and colour8 as the terminal's own.
+SeenColour expected_colour(int pc, const std::string& mode) {
   SeenColour c;
-  if (truecolor) {
+  if (mode == "colour") {
+    c.kind = SeenColour::Kind::indexed;
+    c.index = nearest256(render::pc_palette()[static_cast<std::size_t>(pc)]);
+    return c;
+  }
+  if (mode == "truecolor") {
     const render::Rgb rgb = render::pc_palette()[static_cast<std::size_t>(pc)];
     c.kind = SeenColour::Kind::rgb;
     c.r = rgb.r;
@@ -86,10 +153,8 @@ SeenColour expected_colour(int pc, bool truecolor) {
     c.b = rgb.b;
     return c;
   }
-  // The PC's colour numbers have blue in bit 0 and red in bit 2, the terminal's the other way.
-  static const int terminal_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   c.kind = SeenColour::Kind::indexed;
-  c.index = terminal_of_pc[pc & 7] + (pc & 8);
+  c.index = terminal_of_pc[pc & 7] + (mode == "colour8" ? 0 : (pc & 8));
   return c;
 }
 
@@ -154,13 +219,32 @@ bool check_text(Check& k, const std::string& base, const std::string& mode) {
           return k.fail(column, row, "has colours on a monochrome screen");
         continue;
       }
-      const SeenColour want_bg = expected_colour(bg, mode == "truecolor");
-      const SeenColour want_fg = expected_colour(fg, mode == "truecolor");
+      const SeenColour want_bg = expected_colour(bg, mode);
+      const SeenColour want_fg = expected_colour(fg, mode);
+      // On 8 or 16 colours a pair too near to read (light grey on bright white) may take other
+      // colours, ones that keep a contrast of 4.5 : 1.
+      const int colours = mode == "colour8" ? 8 : mode == "colour16" ? 16 : 0;
+      if (colours && expected != U' ' && fg != bg &&
+          contrast16(want_fg.index, want_bg.index) < 4.5) {
+        auto ours = [&](const SeenColour& x) {
+          return x.kind == SeenColour::Kind::indexed && x.index < colours;
+        };
+        if (!ours(c.foreground) || !ours(c.background) ||
+            contrast16(c.foreground.index, c.background.index) < 4.5)
+          return k.fail(column, row,
+                        describe(c.foreground) + " on " + describe(c.background) +
+                            " is not readable (attribute " +
+                            attrs[static_cast<std::size_t>(row)].substr(
+                                static_cast<std::size_t>(2 * column), 2) +
+                            ")");
+        continue;
+      }
       if (!(c.background == want_bg))
         return k.fail(
             column, row,
             "background " + describe(c.background) + ", attribute wants " + describe(want_bg));
-      if (expected != U' ' && !(c.foreground == want_fg))
+      if (expected == U' ') continue;
+      if (!(c.foreground == want_fg))
         return k.fail(
             column, row,
             "foreground " + describe(c.foreground) + ", attribute wants " + describe(want_fg));

@@ -32,7 +32,7 @@ target_link_options(
   "SHELL:--preload-file ${FM_NATIVE_BUILD}/diskettes@/fm/diskettes")
 
 # The page itself.
-set(page_files index.html fore-mentor-page.css fore-mentor.webmanifest fore-mentor-page.js
+set(page_files fore-mentor-page.css fore-mentor.webmanifest fore-mentor-page.js
                page-ui.js page-settings.js page-keys.js page-prints.js page-offline.js
                page-text.js page-added-lessons.js)
 set(site_files)
@@ -62,13 +62,14 @@ foreach(size 32 180 192 512)
   list(APPEND site_files ${png})
 endforeach()
 
-# Once every file is there: the version, the service worker, the favicon, the compressed files
-# (site-finish.mjs), on the Node.js that runs emscripten.
+# Once every file is there: the version, the page with it, the service worker, the favicon, the
+# compressed files (site-finish.mjs), on the Node.js that runs emscripten.
 find_program(FM_NODE NAMES node nodejs REQUIRED)
 set(finish ${FM_SRC}/host/browser/site-finish.mjs)
 set(worker ${FM_SRC}/host/browser/service-worker.js)
 add_custom_command(OUTPUT ${FM_SITE}/fore-mentor-sw.js ${FM_SITE}/fore-mentor-files.json
-                   COMMAND ${FM_NODE} ${finish} ${FM_SITE} ${worker}
-                   DEPENDS fore-mentor-web ${site_files} ${finish} ${worker}
+                          ${FM_SITE}/index.html
+                   COMMAND ${FM_NODE} ${finish} ${FM_SITE} ${worker} ${page_dir}/index.html
+                   DEPENDS fore-mentor-web ${site_files} ${finish} ${worker} ${page_dir}/index.html
                    COMMENT "The site's version, service worker and compressed files")
 add_custom_target(site ALL DEPENDS ${FM_SITE}/fore-mentor-sw.js)

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace host {
@@ -43,8 +44,8 @@ bool encode(png_structp png, png_infop info, FileSink& sink, const PngForm& form
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (palette) png_set_PLTE(png, info, palette, static_cast<int>(form.palette.size()));
   if (form.dpi_x > 0 && form.dpi_y > 0)
-    png_set_pHYs(png, info, static_cast<png_uint_32>(form.dpi_x / 0.0254 + 0.5),
-                 static_cast<png_uint_32>(form.dpi_y / 0.0254 + 0.5), PNG_RESOLUTION_METER);
+    png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(form.dpi_x / 0.0254)),
+                 static_cast<png_uint_32>(std::lround(form.dpi_y / 0.0254)), PNG_RESOLUTION_METER);
   png_write_info(png, info);
   for (int y = 0; y < form.height; ++y) png_write_row(png, rows(context, y));
   png_write_end(png, nullptr);

@@ -205,8 +205,8 @@ void VirtualPrinter::State::fail(const std::string& why) {
   if (!failed()) failure = why;
 }
 
-VirtualPrinter::VirtualPrinter(std::filesystem::path out_dir, std::filesystem::path inside)
-    : s_(std::make_unique<State>(*this, std::move(out_dir), std::move(inside))) {}
+VirtualPrinter::VirtualPrinter(std::filesystem::path out_dir, const std::filesystem::path& inside)
+    : s_(std::make_unique<State>(*this, std::move(out_dir), inside)) {}
 
 VirtualPrinter::~VirtualPrinter() { finish(); }
 

@@ -23,7 +23,8 @@ class VirtualPrinter {
   // With `inside` given, `out_dir` must lie inside that folder once links are followed; a job
   // is refused (it fails) when it leads elsewhere. Files are always made new, never through a
   // link and never over another file.
-  explicit VirtualPrinter(std::filesystem::path out_dir = {}, std::filesystem::path inside = {});
+  explicit VirtualPrinter(std::filesystem::path out_dir = {},
+                          const std::filesystem::path& inside = {});
   ~VirtualPrinter();  // finishes what is open
   VirtualPrinter(const VirtualPrinter&) = delete;
   VirtualPrinter& operator=(const VirtualPrinter&) = delete;

@@ -8,8 +8,8 @@
 namespace term {
 
 // A colour as the terminal is told it: its own default, one of its 16 colours (0-7 the ANSI
-// colours black, red, green, yellow, blue, magenta, cyan, white; 8-15 their bright forms), or
-// an exact 24-bit colour.
+// colours black, red, green, yellow, blue, magenta, cyan, white; 8-15 their bright forms) or of
+// its 256 (16-255: the colour cube and the greys), or an exact 24-bit colour.
 struct Colour {
   enum class Kind : uint8_t { default_colour, ansi, rgb };
   Kind kind = Kind::default_colour;

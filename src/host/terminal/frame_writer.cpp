@@ -19,6 +19,11 @@ void append_colour(std::string& out, const Colour& c, bool background) {
       out += background ? "49" : "39";
       return;
     case Colour::Kind::ansi:
+      if (c.index >= 16) {  // the 256-colour palette's cube and greys
+        out += background ? "48;5;" : "38;5;";
+        append_number(out, c.index);
+        return;
+      }
       append_number(
           out, (c.index < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + (c.index & 7));
       return;

@@ -4,6 +4,7 @@
 
 #include "host/render/cp437.h"
 #include "host/render/render.h"
+#include "host/terminal/ascii_frame.h"
 
 namespace term {
 namespace {
@@ -15,10 +16,10 @@ int rows_of(const std::string& line, int columns) {
 }
 
 // A line as the terminal is sent it: control characters shown as "?", so that no text steers it.
-std::string printable(const std::string& line) {
+std::string printable(const std::string& line, bool ascii) {
   std::string out;
   for (const char32_t c : render::decode_utf8(line))
-    render::append_utf8(out, c < 0x20 || (c >= 0x7F && c < 0xA0) ? U'?' : c);
+    render::append_utf8(out, c < 0x20 || (c >= 0x7F && c < 0xA0) ? U'?' : ascii ? ascii_of(c) : c);
   return out;
 }
 
@@ -39,7 +40,7 @@ bool only_choice_moved(const cells::ScreenReading& a, const cells::ScreenReading
 
 std::string LinearReader::lines_for(const cells::ScreenReading& now,
                                     const std::optional<cells::ScreenReading>& before, int columns,
-                                    int& rows_below) {
+                                    int& rows_below, bool ascii) {
   std::string out;
   // Back to the end of what was printed, below the row the cursor was put on.
   if (rows_below > 0) out += "\x1b[" + std::to_string(rows_below) + "B";
@@ -78,7 +79,7 @@ std::string LinearReader::lines_for(const cells::ScreenReading& now,
       }
     }
   }
-  for (const auto& l : lines) out += printable(l) + "\r\n";
+  for (const auto& l : lines) out += printable(l, ascii) + "\r\n";
   if (chosen_line >= 0) {
     for (std::size_t i = static_cast<std::size_t>(chosen_line); i < lines.size(); ++i)
       rows_below += rows_of(lines[i], columns);
@@ -95,7 +96,7 @@ std::string LinearReader::update(const pc::Machine& m, int columns) {
   have_signature_ = true;
   cells::ScreenReading now = cells::read_screen(cells::read_cells(m, font_ ? &*font_ : nullptr));
   if (shown_ && now == *shown_) return {};
-  std::string out = lines_for(now, shown_, columns, rows_below_);
+  std::string out = lines_for(now, shown_, columns, rows_below_, ascii_);
   shown_ = std::move(now);
   return out;
 }

@@ -19,13 +19,15 @@ class LinearReader {
   std::string update(const pc::Machine& m, int columns);
   // The next update prints the whole screen.
   void forget();
+  // Only ASCII is sent (a terminal whose character set is not UTF-8).
+  void set_ascii(bool ascii) { ascii_ = ascii; }
 
   // The bytes for a reading, given the one printed before (none: the whole screen), leaving
   // the cursor on the chosen row; `rows_below` says how far that is above the end of what was
   // printed, and is updated.
   static std::string lines_for(const cells::ScreenReading& now,
                                const std::optional<cells::ScreenReading>& before, int columns,
-                               int& rows_below);
+                               int& rows_below, bool ascii = false);
 
  private:
   std::optional<cells::ScreenReading> shown_;
@@ -33,6 +35,7 @@ class LinearReader {
   uint64_t signature_ = 0;
   bool have_signature_ = false;
   int rows_below_ = 0;
+  bool ascii_ = false;
 };
 
 }  // namespace term

@@ -9,7 +9,9 @@
 namespace term {
 
 enum class ColourDepth {
+  ansi8,      // the terminal's 8 colours: no bright ones (terminfo's colors#8)
   ansi16,     // the terminal's 16 colours, which its theme may change
+  ansi256,    // the 256-colour palette: its entries nearest the PC's colours
   truecolor,  // exact 24-bit colours (COLORTERM=truecolor or 24bit)
   none,       // a terminal without colours: bold, underline and reverse only
 };
@@ -20,6 +22,15 @@ ColourDepth colour_depth(int colors, const char* colorterm);
 
 // The terminal colour for a PC colour (0-15).
 Colour pc_colour(int n, ColourDepth depth);
+
+// The contrast of two of the terminal's 16 colours (WCAG's ratio, 1 to 21), the lower of what
+// xterm's and GNOME's (Tango) palettes show; the 256-colour palette's entries are its own.
+double terminal_contrast(int foreground, int background);
+// Text readable on 8 or 16 colours: where a foreground is too near its background (light grey
+// on bright white, or two colours that eight make one) it becomes the colour nearest it that
+// keeps a contrast of 4.5 : 1. `hidden`: the PC shows the text in its background's colour.
+constexpr double least_contrast = 4.5;
+Style readable(Style s, ColourDepth depth, bool hidden = false);
 // The PC colour nearest to an RGB colour of the renderer's palette.
 int nearest_pc_colour(render::Rgb c);
 

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 
 #include "host/terminal/terminal_answers.h"
 #include "pc/diskette_swap.h"
@@ -141,6 +144,15 @@ bool TerminalHost::start(const TerminalOptions& options, std::string& error) {
   const PictureOptions drawn_as = pictures(options.graphics);
   view_ = std::make_unique<TerminalView>(colour_depth(tigetnum("colors"), std::getenv("COLORTERM")),
                                          drawn_as);
+  // The locale's character set: frames and pictures in ASCII where it is not UTF-8.
+  if (!unanswered_graphics_.empty()) {
+    std::cerr << "fore-mentor: " << unanswered_graphics_ << "\n";  // said again at the end
+    passing_notice(std::string("no answer for ") +
+                   (drawn_as.pixels == PixelProtocol::kitty ? "kitty" : "sixel") +
+                   " graphics: pictures blank? try --graphics symbols");
+  }
+  ascii_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;
+  view_->set_ascii(ascii_);
   if (const char* log = std::getenv("FM_TERMINAL_LOG"); log && *log)
     log_ = std::make_unique<std::ofstream>(log);
   // No wrapping at the right margin: the last column is written like any other.
@@ -148,6 +160,7 @@ bool TerminalHost::start(const TerminalOptions& options, std::string& error) {
   update_size();
   if (options.reader) {
     reader_ = std::make_unique<LinearReader>();
+    reader_->set_ascii(ascii_);
     send("\x1b[?7h\x1b[?25h\x1b[H\x1b[2J");
   }
   return true;
@@ -208,6 +221,11 @@ PictureOptions TerminalHost::pictures(Graphics graphics) {
       graphics == Graphics::sixel || (graphics == Graphics::automatic && !kitty && a.sixel);
   if (kitty) p.pixels = PixelProtocol::kitty;
   if (sixel) p.pixels = PixelProtocol::sixel;
+  // A protocol given by name that the terminal did not say it has may show nothing at all.
+  if ((graphics == Graphics::kitty && !a.kitty) || (graphics == Graphics::sixel && !a.sixel))
+    unanswered_graphics_ = std::string("the terminal did not say it shows ") +
+                           (kitty ? "kitty" : "sixel") +
+                           " graphics: if the pictures stay blank, --graphics symbols draws them";
   winsize w{};
   if (a.cell_width > 0 && a.cell_height > 0) {
     p.cell_width = a.cell_width;
@@ -341,6 +359,7 @@ void TerminalHost::switch_reader(pc::Machine& m) {
     view_->redraw();
   } else {
     reader_ = std::make_unique<LinearReader>();
+    reader_->set_ascii(ascii_);
     send("\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J");
   }
   present(m);

@@ -64,8 +64,11 @@ class TerminalHost : public pc::Host {
   std::optional<std::chrono::steady_clock::time_point> escape_held_;
   KeyTable keys_;
   int in_ = 0, out_ = 1;
-  bool gone_ = false;             // the terminal went away (hung up): nothing more is written
-  bool alternate_screen_ = true;  // the terminal keeps its own screen while the tutorial shows
+  bool gone_ = false;  // the terminal went away (hung up): nothing more is written
+  bool alternate_screen_ = true;
+  bool ascii_ = false;               // the locale's character set is not UTF-8
+  std::string unanswered_graphics_;  // a protocol given by name the terminal did not confirm  //
+                                     // the terminal keeps its own screen while the tutorial shows
   int quit_signal_ = 0;
   std::chrono::steady_clock::time_point passing_until_{};
   bool passing_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/render/cp437.h"
+#include "host/terminal/ascii_frame.h"
 
 namespace term {
 namespace {
@@ -88,6 +89,19 @@ int fold_row(const cells::CellScreen& s) {
   return 1;
 }
 
+// Text cut to `width` characters by taking out its middle ("printed 3 pages to /home/…/x.pdf").
+std::string fitted(const std::string& text, int width) {
+  const std::u32string all = render::decode_utf8(text);
+  if (static_cast<int>(all.size()) <= width || width < 3) return text;
+  const auto head = static_cast<std::size_t>((width - 1) / 2);
+  const auto tail = static_cast<std::size_t>(width - 1) - head;
+  std::string out;
+  for (std::size_t i = 0; i < head; ++i) render::append_utf8(out, all[i]);
+  render::append_utf8(out, U'\u2026');
+  for (std::size_t i = all.size() - tail; i < all.size(); ++i) render::append_utf8(out, all[i]);
+  return out;
+}
+
 }  // namespace
 
 TerminalView::TerminalView(ColourDepth depth, const PictureOptions& pictures) : depth_(depth) {
@@ -125,7 +139,8 @@ std::string TerminalView::update(const pc::Machine& m) {
     font_ = cells::load_home_font(m);
   shown_signature_ = signature;
   changed_ = false;
-  const Frame f = compose(m);
+  Frame f = compose(m);
+  if (ascii_) make_ascii(f);
   if (pixels_) return with_images(m, f);
   return writer_.update(f);
 }
@@ -250,12 +265,17 @@ void TerminalView::place_screen(const pc::Machine& m, const cells::CellScreen& s
     }
   }
   if (!notice.empty()) {
+    // The notice takes the picture's width, or more of the terminal's where it is longer; what
+    // still does not fit loses its middle, so that a file's name at its end stays whole.
     const int row = notice_below ? top + shown_rows : rows_ - 1;
     Style style;
     style.reverse = true;
-    for (int column = left; column < left + shown_columns; ++column)
+    const int length = static_cast<int>(render::decode_utf8(notice).size());
+    const int width = std::clamp(length + 2, shown_columns, columns_);
+    const int start = std::clamp(left, 0, columns_ - width);
+    for (int column = start; column < start + width; ++column)
       f.at(column, row) = TermCell{U' ', style};
-    put_text(f, left + 1, left + shown_columns - 1, row, notice, style);
+    put_text(f, start + 1, start + width - 1, row, fitted(notice, width - 2), style);
   }
 }
 

@@ -33,6 +33,11 @@ class TerminalView {
   void resize(int columns, int rows);
   int columns() const { return columns_; }
   int rows() const { return rows_; }
+  // Only ASCII is sent (a terminal whose character set is not UTF-8).
+  void set_ascii(bool ascii) {
+    ascii_ = ascii;
+    writer_.forget();
+  }
   // The terminal is too small for the screen: it shows how to go on instead.
   bool too_small() const;
   // The next update draws the whole screen (the terminal's contents are not known).
@@ -76,7 +81,8 @@ class TerminalView {
   std::vector<CellBox> boxes_;  // where the page's images go
   std::chrono::steady_clock::time_point images_sent_{};
   uint64_t shown_signature_ = 0;
-  bool changed_ = true;  // something besides the machine's screen changed what is shown
+  bool changed_ = true;
+  bool ascii_ = false;  // something besides the machine's screen changed what is shown
 };
 
 }  // namespace term

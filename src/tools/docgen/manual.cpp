@@ -61,7 +61,7 @@ std::string synopsis(const std::string& text) {
       after.insert(after.begin(), word.back());
       word.pop_back();
     }
-    const bool bold = first || word.rfind("-", 0) == 0;
+    const bool bold = first || word.rfind('-', 0) == 0;
     if (!out.empty()) out += ' ';
     out += before + (bold ? "\\fB" : "\\fI") + roff(word) + "\\fR" + after;
     first = false;
@@ -134,7 +134,7 @@ std::string fore_mentor_page(const PageInfo& info) {
          "\n.TP\n\\fBCOLORTERM\\fR\n" +
          roff(
              "truecolor or 24bit: with --ui terminal, the PC's exact colours rather than the "
-             "terminal's 16.") +
+             "256-colour palette's nearest or the terminal's 16 or 8 (as terminfo counts them).") +
          "\n";
   out += ".SH \"EXIT STATUS\"\n" +
          roff(

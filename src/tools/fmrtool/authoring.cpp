@@ -237,7 +237,7 @@ bool store(const fs::path& home, const Incoming& in, std::string& error, fs::pat
 }  // namespace
 
 fs::path bundled_library() {
-  const fs::path installed = app::installed_library();
+  fs::path installed = app::installed_library();
   std::error_code ec;
   if (!installed.empty() && fs::is_directory(installed, ec)) return installed;
   return (app::own_folder() / FM_BUILD_HOME).lexically_normal();

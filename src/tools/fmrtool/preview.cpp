@@ -245,7 +245,7 @@ int command_preview(const std::vector<std::string>& args) {
   });
   std::string error;
   if (!follower.start(data.empty() ? bundled_library() : fs::path(data), error)) {
-    std::cerr << "fmrtool: " << error << "\n";
+    if (last.empty() || last.front() != error) std::cerr << "fmrtool: " << error << "\n";
     return exit_failed;
   }
 

@@ -26,7 +26,7 @@ class SourceFollower {
 
   const std::string& name() const { return name_; }
   const std::filesystem::path& home() const { return stage_.path(); }
-  static constexpr std::chrono::milliseconds every{40};
+  static constexpr std::chrono::milliseconds every{25};
 
  private:
   struct Stamp {

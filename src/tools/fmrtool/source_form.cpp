@@ -68,7 +68,7 @@ class Tokens {
   }
   std::string rest() {
     skip();
-    const std::string r = trim(s_.substr(pos_));
+    std::string r = trim(s_.substr(pos_));
     pos_ = s_.size();
     if (!r.empty() && r[0] == '"') {
       Tokens t(r);

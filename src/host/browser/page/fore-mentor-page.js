@@ -448,8 +448,11 @@ function loadScript(url) {
 let programFiles = null;
 function loadProgramFiles() {
   const bar = $('loading-bar');
-  return fetch('fore-mentor-files.json', { cache: 'no-cache' })
-    .then((r) => (r.ok ? r.json() : {}), () => ({}))
+  // The build writes the files' sizes and version into the page; without them, they are asked for.
+  let written = null;
+  try { written = JSON.parse(document.querySelector('meta[name=fore-mentor-files]')?.content || 'null'); } catch (e) { /* asked for */ }
+  return (written ? Promise.resolve(written) : fetch('fore-mentor-files.json', { cache: 'no-cache' })
+    .then((r) => (r.ok ? r.json() : {}), () => ({})))
     .then((files) => {
       const version = files.version ? `?v=${files.version}` : '';
       const total = (files.wasm || 0) + (files.data || 0);

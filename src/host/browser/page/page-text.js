@@ -79,8 +79,14 @@ export class ScreenText {
     this.last = reading;
     this.state.readings = (this.state.readings || 0) + 1;
     this.state.reading = reading;
+    const sameScreen = before && shape(before) === shape(reading);
     this.fill(this.layer, reading, false);
-    if (this.viewShown) this.fill(this.view, reading, true);
+    if (this.viewShown) {
+      this.fill(this.view, reading, true);
+      // A new screen is read from its top; in a menu the chosen row stays in view.
+      if (!sameScreen) this.view.scrollTop = 0;
+      this.view.querySelector('.chosen')?.scrollIntoView({ block: 'nearest' });
+    }
     this.speak(before, reading);
   }
 
