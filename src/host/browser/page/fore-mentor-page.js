@@ -408,30 +408,31 @@ function showKeyHelp(module) {
 
 // ---- Loading, with a bar over every byte of the program and the library.
 
+// The file as a response whose body counts the bytes as they come.
 function fetchWithProgress(url, expected, progress) {
   return fetch(url).then((response) => {
     if (!response.ok) throw new Error(`${url}: the server answered ${response.status} ${response.statusText}`);
-    if (!response.body || !response.body.getReader) return response.arrayBuffer();
-    const reader = response.body.getReader();
-    const parts = [];
+    if (!response.body || typeof TransformStream !== 'function') return response;
     let received = 0;
-    const pump = () => reader.read().then(({ done, value }) => {
-      if (done) {
-        const all = new Uint8Array(received);
-        let at = 0;
-        for (const p of parts) { all.set(p, at); at += p.length; }
-        return all.buffer;
-      }
-      parts.push(value);
-      received += value.length;
-      progress(Math.min(received, expected || received));
-      return pump();
-    });
-    return pump();
+    const counted = response.body.pipeThrough(new TransformStream({
+      transform(chunk, controller) {
+        received += chunk.length;
+        progress(Math.min(received, expected || received));
+        controller.enqueue(chunk);
+      },
+    }));
+    return new Response(counted, { headers: { 'Content-Type': response.headers.get('Content-Type') || '' } });
   }, (error) => {
     throw new Error(`${url} could not be fetched (${error.message}).` +
       (location.protocol === 'file:' ? ' Open the page from a web server: make web-serve.' : ''));
   });
+}
+
+// The program compiled while it downloads, where the browser can.
+function compileProgram(response) {
+  const typed = /application\/wasm/.test(response.headers.get('Content-Type') || '');
+  if (typed && WebAssembly.compileStreaming) return WebAssembly.compileStreaming(response);
+  return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
 }
 
 function loadScript(url) {
@@ -465,14 +466,14 @@ function loadProgramFiles() {
           (total ? ` of ${(total / 1048576).toFixed(1)} MB` : '');
       };
       return Promise.all([
-        fetchWithProgress('fore-mentor.wasm' + version, files.wasm, progress('wasm')),
-        fetchWithProgress('fore-mentor.data' + version, files.data, progress('data')),
+        fetchWithProgress('fore-mentor.wasm' + version, files.wasm, progress('wasm')).then(compileProgram),
+        fetchWithProgress('fore-mentor.data' + version, files.data, progress('data')).then((r) => r.arrayBuffer()),
         loadScript('fore-mentor.js' + version),
       ]);
     })
-    .then(([wasm, data]) => {
+    .then(([program, data]) => {
       if (typeof window.ForeMentor !== 'function') throw new Error('fore-mentor.js is not the program.');
-      programFiles = { wasm, data };
+      programFiles = { program, data };
       return programFiles;
     });
 }
@@ -495,12 +496,17 @@ function startProgram() {
   state.keysTyped = 0;
   (programFiles ? Promise.resolve(programFiles) : loadProgramFiles())
     .then((files) => addedLessons.load().then(() => files))
-    .then(({ wasm, data }) => {
+    .then(({ program, data }) => {
       resizeCanvas();
       state.runs++;
       return window.ForeMentor({
         arguments: commandLine(),
-        wasmBinary: wasm,
+        // Every run on the program compiled once.
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(program, imports).then((instance) => receive(instance, program),
+            (error) => fail(`Fore Mentor could not start: ${error.message}`));
+          return {};
+        },
         // A copy: the program's files may be written in place, and the next run starts afresh.
         getPreloadedPackage: () => data.slice(0),
         fmPage,
