@@ -171,8 +171,14 @@ TEST(ScreenReading, StackedMenusReadTheFrontOneAColumnAtATimeWithItsDefinitions)
 TEST(ScreenReading, ALessonPageIsItsHeadingTextPicturesWithCaptionsAndKeys) {
   ReadingRun r;
   std::vector<cells::ScreenReading> seen;
+  std::string legend_row;
+  int legend_pictures = 0;  // the key bars' edges left as pictures
   r.keys({down, down, down, enter, enter, enter});
-  r.read([&](const auto& x, const auto&) { seen.push_back(x); });
+  r.read([&](const auto& x, const cells::CellScreen& s) {
+    seen.push_back(x);
+    legend_row = s.row_text(24);
+    for (int column = 0; column < s.columns; ++column) legend_pictures += s.at(column, 24).picture;
+  });
   r.keys({right});
   r.read([&](const auto& x, const auto&) { seen.push_back(x); });
   EXPECT_EQ(r.run(), 3);
@@ -195,6 +201,12 @@ TEST(ScreenReading, ALessonPageIsItsHeadingTextPicturesWithCaptionsAndKeys) {
   };
   first.insert(first.end(), keys.begin(), keys.end());
   EXPECT_EQ(cells::reading_lines(seen[0]), first);
+  // The legend's cells keep a blank between each key and its label, as the page parts them.
+  EXPECT_EQ(
+      legend_row.find("  F1 9 Flights F2 Face Open F3 Out-to-In F4 The Grip F5 Aim F6 PullSlice"),
+      0u)
+      << legend_row;
+  EXPECT_EQ(legend_pictures, 0);
   EXPECT_EQ(seen[0].role, cells::ScreenRole::page);
   EXPECT_EQ(seen[0].title, "LESSON 1: THE SLICE");
   Lines second = {

@@ -29,6 +29,31 @@ std::string exec_host_program(const std::string& name, char** argv) {
   return name + " is not installed beside " + (here / "fore-mentor").string();
 }
 
+namespace {
+
+// Whether the command line names the host (--ui window): then no other is taken in its place.
+bool ui_named(char** argv) {
+  for (char** a = argv + 1; *a; ++a) {
+    const std::string arg = *a;
+    if (arg == "--") break;
+    if (arg == "--ui" || arg.rfind("--ui=", 0) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string run_in_terminal_instead(char** argv, const std::string& why) {
+  if (!::isatty(0) || !::isatty(1) || ui_named(argv)) return {};
+  std::cerr << "fore-mentor: " << why << "; running in this terminal instead (--ui terminal)\n";
+  std::vector<char*> args;
+  for (char** a = argv; *a; ++a) args.push_back(*a);
+  args.push_back(const_cast<char*>("--ui"));
+  args.push_back(const_cast<char*>("terminal"));
+  args.push_back(nullptr);
+  return exec_host_program("fore-mentor-terminal", args.data());
+}
+
 std::optional<Options> host_program_options(int argc, char** argv, const char* ui,
                                             const char* program) {
   prepare_process();

@@ -58,6 +58,12 @@ int main(int argc, char** argv) try {
   if (!host.program) return run_headless(*options);
   // The host programs settle the home themselves: they get the same command line.
   error = app::exec_host_program(host.program, argv);
+  // No window program here (a build without SDL): the terminal, where there is one.
+  if (std::string(host.name) == "window") {
+    const std::string why = std::string(host.no_program) + " (" + error + ")";
+    if (const std::string failed = app::run_in_terminal_instead(argv, why); !failed.empty())
+      error = failed;
+  }
   std::cerr << "fore-mentor: " << host.no_program << " (" << error << ")" << host.no_program_hint
             << "\n";
   return status::cannot_run;

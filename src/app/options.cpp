@@ -55,7 +55,8 @@ constexpr OptionRow common_options[] = {
        int n = 0;
        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
        namespace a = pc::adapter;
-       const bool listed = n == a::vga || n == a::ega || n == a::mcga || n == a::cga || n == a::hercules;
+       const bool listed =
+           n == a::vga || n == a::ega || n == a::mcga || n == a::cga || n == a::hercules;
        if (ec != std::errc() || end != v.data() + v.size() || !listed) {
          error = "--adapter takes 9 (VGA), 3 (EGA), 2 (MCGA), 1 (CGA) or 7 (Hercules), not " + v;
          return false;

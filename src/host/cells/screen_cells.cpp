@@ -121,10 +121,11 @@ std::vector<std::pair<int, Glyph>> glyphs_in_row(const PageBits& bits, const Gly
 }
 
 // The cell each glyph of a row (in order across) is shown in. Glyphs on the cells keep theirs; a
-// run of glyphs off the cells goes to the cells on its left or on its right, chosen so that
-// text parted by pixels stays parted by a blank cell wherever it can (the key legend: "F2" and
-// "Face Open" stay two words), and otherwise to the nearer ones.
-std::vector<int> columns_of(const std::vector<std::pair<int, Glyph>>& glyphs) {
+// run of glyphs off the cells goes to the cells on its left or up to a few to its right, chosen
+// so that text parted by pixels stays parted by a blank cell wherever the row has room (the key
+// legend: "F2" and "Face Open" stay two words), and otherwise to the nearer ones. `columns`: the
+// row's cells.
+std::vector<int> columns_of(const std::vector<std::pair<int, Glyph>>& glyphs, int columns) {
   struct Run {
     std::size_t first, count;
     int x;      // its first glyph's pixel
@@ -140,36 +141,49 @@ std::vector<int> columns_of(const std::vector<std::pair<int, Glyph>>& glyphs) {
     }
     runs.back().text |= glyphs[i].second.code != ' ';
   }
-  // score[r][k]: the best for runs 0..r with run r at its left (k = 0) or right (k = 1) cells;
-  // a blank kept between parted text counts most, each run at its nearer cells a little.
-  constexpr int kept_gap = 100;       // between text of one kind
-  constexpr int kept_style_gap = 60;  // between inverted and plain text, which look parted anyway
+  // Blanks stand on the cells and need no place of their own: the text is placed first, and a
+  // blank keeps its cell where no text came to it.
+  std::vector<Run> blanks;
+  std::erase_if(runs, [&](const Run& r) {
+    if (!r.text) blanks.push_back(r);
+    return !r.text;
+  });
+  // score[r][k]: the best for runs 0..r with run r moved k cells right of the cells on its left
+  // (a run on the cells stays); a blank kept between parted text counts most, each run at its
+  // nearer cells a little, each cell moved beyond them costs a little more.
+  constexpr int shifts = 4;
+  constexpr int kept_gap = 100;  // between parted text
+  constexpr int moved = 3;       // for each cell beyond the nearer two
   const int impossible = -1000000;
   auto start_column = [](const Run& r, int k) {
     return r.x / graphics_cell + (r.x % graphics_cell ? k : 0);
   };
-  std::vector<std::array<int, 2>> score(runs.size(), {impossible, impossible});
-  std::vector<std::array<int, 2>> from(runs.size(), {0, 0});
+  auto allowed = [&](const Run& r, int k) {
+    return (r.x % graphics_cell != 0 || k == 0) &&
+           start_column(r, k) + static_cast<int>(r.count) <= columns;
+  };
+  std::vector<std::array<int, shifts>> score(runs.size());
+  std::vector<std::array<int, shifts>> from(runs.size());
+  for (auto& s : score) s.fill(impossible);
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < shifts; ++k) {
+      if (!allowed(runs[r], k)) continue;
       const int column = start_column(runs[r], k);
-      const int nearer = (runs[r].x + graphics_cell / 2) / graphics_cell == column ? 1 : 0;
+      const int own = ((runs[r].x + graphics_cell / 2) / graphics_cell == column ? 1 : 0) -
+                      moved * std::max(0, k - 1);
       if (r == 0) {
-        score[r][k] = nearer;
+        score[r][k] = own;
         continue;
       }
       const Run& before = runs[r - 1];
       const int before_end_pixel = glyphs[before.first + before.count - 1].first + graphics_cell;
-      for (int j = 0; j < 2; ++j) {
+      for (int j = 0; j < shifts; ++j) {
         if (score[r - 1][j] == impossible) continue;
         const int before_last = start_column(before, j) + static_cast<int>(before.count) - 1;
         if (column <= before_last) continue;
-        // Blanks on the cells need no parting from anything.
-        const bool parted = runs[r].x > before_end_pixel && before.text && runs[r].text;
-        const bool same_kind =
-            glyphs[before.first].second.inverse == glyphs[runs[r].first].second.inverse;
-        const int gap = same_kind ? kept_gap : kept_style_gap;
-        const int total = score[r - 1][j] + nearer + (parted && column > before_last + 1 ? gap : 0);
+        const bool parted = runs[r].x > before_end_pixel;
+        const int total =
+            score[r - 1][j] + own + (parted && column > before_last + 1 ? kept_gap : 0);
         if (total > score[r][k]) {
           score[r][k] = total;
           from[r][k] = j;
@@ -177,15 +191,25 @@ std::vector<int> columns_of(const std::vector<std::pair<int, Glyph>>& glyphs) {
       }
     }
   }
-  std::vector<int> out(glyphs.size());
-  if (runs.empty()) return out;
-  int k = score.back()[1] > score.back()[0] ? 1 : 0;
+  std::vector<int> out(glyphs.size(), -1);
+  std::vector<bool> taken(static_cast<std::size_t>(columns) + 1, false);
+  int k = 0;
+  if (!runs.empty())
+    for (int j = 1; j < shifts; ++j)
+      if (score.back()[j] > score.back()[k]) k = j;
   for (std::size_t r = runs.size(); r-- > 0;) {
     const int column = start_column(runs[r], k);
-    for (std::size_t i = 0; i < runs[r].count; ++i)
+    for (std::size_t i = 0; i < runs[r].count; ++i) {
       out[runs[r].first + i] = column + static_cast<int>(i);
+      taken[static_cast<std::size_t>(column) + i] = true;
+    }
     k = from[r][k];
   }
+  for (const Run& b : blanks)
+    for (std::size_t i = 0; i < b.count; ++i) {
+      const int column = b.x / graphics_cell + static_cast<int>(i);
+      if (!taken[static_cast<std::size_t>(column)]) out[b.first + i] = column;
+    }
   return out;
 }
 
@@ -229,7 +253,10 @@ void settle_leftover(CellScreen& s, int column, int row) {
   if (last - first + 1 != inked_columns) return;
   const bool towards_right = inverse_text(column + 1) && first + last >= graphics_cell - 1;
   const bool towards_left = inverse_text(column - 1) && first + last <= graphics_cell - 1;
-  if (!towards_right && !towards_left) return;
+  // A sliver (the bar's edge where its text was moved a cell over to keep a gap) beside
+  // inverted text on either side is blank too.
+  const bool sliver = inked_columns <= 3 && (inverse_text(column + 1) || inverse_text(column - 1));
+  if (!towards_right && !towards_left && !sliver) return;
   const int run = inked_columns;
   c.picture = false;
   c.code = ' ';
@@ -278,10 +305,11 @@ CellScreen read_graphics(const pc::Machine& m, const GlyphFont* font) {
     const int y = row * graphics_cell;
     if (font) {
       const auto glyphs = glyphs_in_row(bits, *font, l.width, y);
-      const std::vector<int> columns = columns_of(glyphs);
+      const std::vector<int> columns = columns_of(glyphs, s.columns);
       for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const auto& [x, glyph] = glyphs[i];
         const int column = columns[i];
+        if (column < 0) continue;  // a blank whose cell text took
         Cell& c = s.cells[static_cast<std::size_t>(row * s.columns + column)];
         c.code = glyph.code;
         c.inverse = glyph.inverse;

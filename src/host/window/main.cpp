@@ -1,14 +1,11 @@
 // fore-mentor-window: the tutorial in a desktop window. fore-mentor starts it for --ui window,
 // with its own command line.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "app/help_format.h"
 #include "app/host_program.h"
@@ -21,20 +18,6 @@
 #include "pc/exit_status.h"
 
 namespace status = pc::exit_status;
-
-namespace {
-
-// Whether the command line names the host (--ui window): then no other is taken in its place.
-bool ui_named(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--") break;
-    if (a == "--ui" || a.rfind("--ui=", 0) == 0) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) try {
   auto options = app::host_program_options(argc, argv, "window", "fore-mentor-window");
@@ -63,17 +46,10 @@ int main(int argc, char** argv) try {
   }
   auto host = window::WindowHost::open(shown_as, error);
   if (!host) {
-    // Without a display (over SSH, on a console) but in a terminal, the terminal shows the
-    // tutorial, unless a window was asked for by name.
-    if (::isatty(0) && ::isatty(1) && !ui_named(argc, argv)) {
-      std::cerr << "fore-mentor: no display to open a window on (" << error
-                << "); running in this terminal instead (--ui terminal)\n";
-      std::vector<char*> args(argv, argv + argc);
-      args.push_back(const_cast<char*>("--ui"));
-      args.push_back(const_cast<char*>("terminal"));
-      args.push_back(nullptr);
-      error = app::exec_host_program("fore-mentor-terminal", args.data());
-      std::cerr << "fore-mentor: no terminal host (" << error << ")\n";
+    // Without a display (over SSH, on a console) but in a terminal, the terminal shows it.
+    const std::string why = "no display to open a window on (" + error + ")";
+    if (const std::string failed = app::run_in_terminal_instead(argv, why); !failed.empty()) {
+      std::cerr << "fore-mentor: no terminal host (" << failed << ")\n";
       return status::cannot_run;
     }
     std::cerr << "fore-mentor: no display to open a window on (" << error

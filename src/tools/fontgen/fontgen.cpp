@@ -18,51 +18,23 @@
 #include <string>
 #include <vector>
 
+#include "host/cells/font_symbols.h"
 #include "tools/fontgen/psf.h"
 
 namespace {
 
 using Glyph = std::array<std::uint8_t, 8>;
 
-// For each symbol code, the Unicode characters to take its glyph from, best first.
-struct SymbolCode {
-  int code;
-  std::vector<char32_t> unicode;
-};
-
-const std::vector<SymbolCode> kSymbols = {
-    {1, {0x2190}},           // left arrow
-    {2, {0x2192}},           // right arrow
-    {3, {0x2191}},           // up arrow
-    {4, {0x2193}},           // down arrow
-    {5, {0x2022, 0x2219}},   // bullet
-    {6, {0x00B0}},           // degree sign
-    {7, {0x00BD}},           // one half
-    {8, {0x00BC}},           // one quarter
-    {9, {0x00BE}},           // three quarters
-    {11, {0x221A}},          // check mark (square root sign)
-    {12, {0x00D7}},          // multiplication sign
-    {13, {0x00B1}},          // plus-minus
-    {14, {0x25BA, 0x25B6}},  // pointer right
-    {15, {0x25C4, 0x25C0}},  // pointer left
-    {16, {0x25B2}},          // pointer up
-    {17, {0x25BC}},          // pointer down
-    {18, {0x2195}},          // up-down arrow
-    {19, {0x2194}},          // left-right arrow
-    {20, {0x25A0}},          // black square
-    {21, {0x25CB}},          // white circle (a ball)
-    {22, {0x25CF}},          // black circle
-    {23, {0x00A7}},          // section sign
-    {24, {0x2248}},          // approximately
-    {25, {0x2264}},          // less or equal
-    {26, {0x2265}},          // greater or equal
-    {27, {0x2022}},          // (spare) bullet
-    {28, {0x2500}},          // horizontal rule
-    {29, {0x2502}},          // vertical rule
-    {30, {0x2591}},          // light shade
-    {31, {0x2593}},          // dark shade
-    {127, {0x2302}},         // house (the home key)
-};
+// Where the console font has no glyph for the character a symbol code shows (the table the
+// lesson sources and the screen reading use), one that looks the same.
+std::vector<char32_t> glyph_sources(const cells::FontSymbol& symbol) {
+  switch (symbol.code) {
+    case 0x05: return {symbol.shown, 0x2219};  // bullet, or the bullet operator
+    case 0x0E: return {symbol.shown, 0x25B6};  // pointer right
+    case 0x0F: return {symbol.shown, 0x25C0};  // pointer left
+    default: return {symbol.shown};
+  }
+}
 
 struct ConsoleFont {
   std::vector<Glyph> glyphs;
@@ -121,8 +93,8 @@ int main(int argc, char** argv) {
     }
     out[c] = *g;
   }
-  for (const auto& symbol : kSymbols) {
-    for (const char32_t cp : symbol.unicode) {
+  for (const cells::FontSymbol& symbol : cells::font_symbols) {
+    for (const char32_t cp : glyph_sources(symbol)) {
       if (const auto g = glyph_for(cp)) {
         out[symbol.code] = *g;
         break;
