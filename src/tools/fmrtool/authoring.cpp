@@ -225,8 +225,10 @@ bool store(const fs::path& home, const Incoming& in, std::string& error, fs::pat
   fs::path folder = home_side(home, side);
   if (folder.empty()) {
     folder = home / side;
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = "cannot make the folder " + folder.string() + ": " + std::strerror(errno);
+    if (::mkdir(folder.c_str(), 0777) != 0) {
+      // Something of that name that is no folder (a link, a file) is left alone.
+      error = "cannot make the folder " + folder.string() + ": " +
+              (errno == EEXIST ? "something else of that name is there" : std::strerror(errno));
       return false;
     }
   }
