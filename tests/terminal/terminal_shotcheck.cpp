@@ -11,7 +11,6 @@
 // program's standard.fnt. The picture is looked for centred in the terminal. Exit status 0 when
 // it is shown, 1 (saying where it is not) otherwise.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +23,7 @@
 #include "host/cells/screen_cells.h"
 #include "host/render/cp437.h"
 #include "host/render/render.h"
+#include "host/terminal/palettes.h"
 #include "pc/bios.h"
 #include "support/vterm_screen.h"
 
@@ -80,47 +80,10 @@ std::string describe(const SeenColour& c) {
 // The PC's colour numbers have blue in bit 0 and red in bit 2, the terminal's the other way.
 constexpr int terminal_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The 16 colours as xterm and GNOME Terminal (Tango) show them.
-constexpr render::Rgb xterm16[16] = {
-    {0, 0, 0},     {205, 0, 0},     {0, 205, 0},     {205, 205, 0},   {0, 0, 238}, {205, 0, 205},
-    {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
-    {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
-};
-constexpr render::Rgb tango16[16] = {
-    {0, 0, 0},       {204, 0, 0},     {78, 154, 6},   {196, 160, 0},
-    {52, 101, 164},  {117, 80, 123},  {6, 152, 154},  {211, 215, 207},
-    {85, 87, 83},    {239, 41, 41},   {138, 226, 52}, {252, 233, 79},
-    {114, 159, 207}, {173, 127, 168}, {52, 226, 226}, {238, 238, 236},
-};
+using term::palettes::contrast16;
+using term::palettes::entry256;
 
-double luminance(render::Rgb c) {
-  auto linear = [](double v) {
-    v /= 255;
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
-// WCAG's contrast of two of the 16 colours, the lower in the two palettes.
-double contrast16(int a, int b) {
-  auto one = [](render::Rgb x, render::Rgb y) {
-    const double lx = luminance(x), ly = luminance(y);
-    return (std::max(lx, ly) + 0.05) / (std::min(lx, ly) + 0.05);
-  };
-  return std::min(one(xterm16[a], xterm16[b]), one(tango16[a], tango16[b]));
-}
-
-// The 256-colour palette's cube and greys, and the entry nearest an RGB colour.
-render::Rgb entry256(int n) {
-  if (n >= 232) {
-    const auto v = static_cast<uint8_t>(8 + 10 * (n - 232));
-    return {v, v, v};
-  }
-  const int levels[] = {0, 95, 135, 175, 215, 255};
-  const int i = n - 16;
-  return {static_cast<uint8_t>(levels[i / 36]), static_cast<uint8_t>(levels[i / 6 % 6]),
-          static_cast<uint8_t>(levels[i % 6])};
-}
+// The 256-colour entry nearest an RGB colour, from the cube and the greys.
 int nearest256(render::Rgb c) {
   int best = 16;
   long best_d = -1;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
+
+#include "host/terminal/palettes.h"
 
 namespace term {
 namespace {
@@ -13,54 +14,19 @@ constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int luminance(render::Rgb c) { return c.r * 299 + c.g * 587 + c.b * 114; }
 
-// The 16 colours as xterm and GNOME Terminal (Tango) show them by default.
-constexpr render::Rgb xterm16[16] = {
-    {0, 0, 0},     {205, 0, 0},     {0, 205, 0},     {205, 205, 0},   {0, 0, 238}, {205, 0, 205},
-    {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
-    {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
-};
-constexpr render::Rgb tango16[16] = {
-    {0, 0, 0},       {204, 0, 0},     {78, 154, 6},   {196, 160, 0},
-    {52, 101, 164},  {117, 80, 123},  {6, 152, 154},  {211, 215, 207},
-    {85, 87, 83},    {239, 41, 41},   {138, 226, 52}, {252, 233, 79},
-    {114, 159, 207}, {173, 127, 168}, {52, 226, 226}, {238, 238, 236},
-};
-
-// The 256-colour palette's entry n (16 and up: the 6 x 6 x 6 cube, then 24 greys).
-render::Rgb palette256(int n) {
-  if (n < 16) return xterm16[n];
-  if (n >= 232) {
-    const auto v = static_cast<uint8_t>(8 + 10 * (n - 232));
-    return {v, v, v};
-  }
-  const int i = n - 16;
-  auto level = [](int l) { return static_cast<uint8_t>(l == 0 ? 0 : 55 + 40 * l); };
-  return {level(i / 36), level(i / 6 % 6), level(i % 6)};
-}
+using palettes::entry256;
+using palettes::xterm16;
 
 long distance(render::Rgb a, render::Rgb b) {
   const long dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
   return dr * dr + dg * dg + db * db;
 }
 
-double relative_luminance(render::Rgb c) {
-  auto linear = [](uint8_t v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
-double contrast(render::Rgb a, render::Rgb b) {
-  const double la = relative_luminance(a), lb = relative_luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The 256-colour entry nearest a PC colour; the cube and greys only, which themes leave alone.
 int nearest256(render::Rgb c) {
   int best = 16;
   for (int n = 16; n < 256; ++n)
-    if (distance(palette256(n), c) < distance(palette256(best), c)) best = n;
+    if (distance(entry256(n), c) < distance(entry256(best), c)) best = n;
   return best;
 }
 
@@ -88,10 +54,7 @@ ColourDepth colour_depth(int colors, const char* colorterm) {
 }
 
 double terminal_contrast(int foreground, int background) {
-  foreground &= 15;
-  background &= 15;
-  return std::min(contrast(xterm16[foreground], xterm16[background]),
-                  contrast(tango16[foreground], tango16[background]));
+  return palettes::contrast16(foreground, background);
 }
 
 Style readable(Style s, ColourDepth depth, bool hidden) {
