@@ -225,7 +225,8 @@ int command_preview(const std::vector<std::string>& args) {
     return usage();
 
   // What lint finds goes to standard error, and onto the picture while it stands. In the
-  // terminal standard error is the screen: it is said there once the terminal is given back.
+  // terminal standard error is the screen: what was found last is said there once the terminal
+  // is given back.
   const bool hold_errors = ui == "terminal" && ::isatty(2);
   std::vector<std::string> held;
   std::function<void(const std::string&)> notice = [](const std::string&) {};
@@ -235,11 +236,10 @@ int command_preview(const std::vector<std::string>& args) {
     last = findings;
     std::vector<std::string> lines = findings;
     if (lines.empty()) lines.push_back(plain[0] + ": no problems");
-    for (const auto& l : lines) {
-      if (hold_errors)
-        held.push_back(l);
-      else
-        std::cerr << l << "\n";
+    if (hold_errors) {
+      held = lines;
+    } else {
+      for (const auto& l : lines) std::cerr << l << "\n";
     }
     notice(findings.empty() ? std::string() : summary(findings));
   });
