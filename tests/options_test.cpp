@@ -2,9 +2,11 @@
 // message, as fore-mentor says it.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/hosts.h"
 #include "app/options.h"
 #include "support/test_support.h"
 
@@ -110,6 +112,22 @@ TEST(Options, ValuesAreRead) {
   EXPECT_TRUE(parse("--help --ui headless").help);
   EXPECT_TRUE(parse("-h").help);
   EXPECT_TRUE(parse("--version --graphics kitty").version);
+}
+
+TEST(Options, EachOptionIsListedOnceAndReadByItsRow) {
+  // --ui has a row a host and --floppy one a drive; any other name twice would be read by the
+  // first row only.
+  std::map<std::string, int> rows;
+  for (const auto& o : app::option_help()) ++rows[o.option.substr(0, o.option.find(' '))];
+  for (const auto& [name, count] : rows) {
+    if (name == "--ui" || name == "--floppy") continue;
+    EXPECT_EQ(count, 1) << name;
+  }
+  for (const auto& h : app::hosts()) {
+    SCOPED_TRACE(h.name);
+    EXPECT_EQ(app::host_named(h.name) != nullptr, h.chosen_by_ui);
+    for (const auto& o : h.options) EXPECT_NE(o.read, nullptr) << o.option;
+  }
 }
 
 TEST(Options, HelpListsEveryOptionAndEachHostsKeys) {

@@ -237,6 +237,7 @@ const fmPage = {
   ended(status) {
     state.running = false;
     state.ended = status;
+    screenText.clear();
     $('loading').hidden = true;
     if (onEnded) {
       const then = onEnded;

@@ -105,6 +105,14 @@ export class ScreenText {
     this.state.announced = text;
   }
 
+  // The program has ended: no screen to read.
+  clear() {
+    this.last = null;
+    this.state.reading = null;
+    this.layer.replaceChildren();
+    this.view.replaceChildren();
+  }
+
   // Where the picture is on the page, in CSS pixels, for the layer to lie on it.
   place(placement, ratio) {
     const s = this.layer.style;
