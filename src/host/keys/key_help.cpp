@@ -52,6 +52,7 @@ constexpr KeyHelp terminal[] = {
      "F1 ... F10, for keyboards and terminals whose function keys do not arrive (ESC, then the "
      "digit within a moment)"},
     {"Ctrl+R", "the plain-lines reading for screen readers (--reader) on and off"},
+    {"F12, Ctrl+G", "the list of these keys over the screen; any key closes it"},
 };
 
 }  // namespace

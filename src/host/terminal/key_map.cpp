@@ -150,6 +150,7 @@ KeyEvent KeyTable::code(int key_code, bool numlock) const {
   if (key_code == KEY_F(28)) e.host = HostKey::next_diskette_a;  // Ctrl+F4
   if (key_code == KEY_F(40)) e.host = HostKey::next_diskette_b;  // Ctrl+Shift+F4
   if (key_code == KEY_F(33)) e.host = HostKey::quit;             // Ctrl+F9
+  if (key_code == KEY_F(12)) e.host = HostKey::key_list;
   if (e.host != HostKey::none) return e;
   auto it = keys_.find(key_code);
   if (it != keys_.end())
@@ -184,6 +185,9 @@ KeyEvent key_for_character(char32_t c, bool with_alt) {
       return e;
     case 18:
       e.host = HostKey::reader;
+      return e;
+    case 7:
+      e.host = HostKey::key_list;
       return e;
     case 27:
       e.key = hostkeys::pc_keystroke(Key::escape, plain, false);

@@ -19,6 +19,7 @@ enum class HostKey {
   numlock,          // Ctrl+K: the program's NUM-LOCK (terminals do not send the key itself)
   redraw,           // Ctrl+L: the whole screen drawn again
   reader,           // Ctrl+R: the linear reading for screen readers on and off
+  key_list,         // F12, Ctrl+G: the list of the keys over the screen
 };
 
 struct KeyEvent {

@@ -101,10 +101,17 @@ std::string LinearReader::update(const pc::Machine& m, int columns) {
   return out;
 }
 
+std::string LinearReader::aside(const std::vector<std::string>& lines) {
+  std::string out = rows_below_ > 0 ? "\x1b[" + std::to_string(rows_below_) + "B\r" : "\r";
+  rows_below_ = 0;
+  out += "\r\n";
+  for (const auto& l : lines) out += printable(l, ascii_) + "\r\n";
+  return out;
+}
+
 void LinearReader::forget() {
   shown_.reset();
-  have_signature_ = false;
-  rows_below_ = 0;
+  have_signature_ = false;  // where the cursor stands is kept: what follows goes below
 }
 
 }  // namespace term

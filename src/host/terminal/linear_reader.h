@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/cells/glyph_font.h"
 #include "host/cells/screen_reading.h"
@@ -19,6 +20,8 @@ class LinearReader {
   std::string update(const pc::Machine& m, int columns);
   // The next update prints the whole screen.
   void forget();
+  // The bytes that print lines of the host's own below what was printed (the list of keys).
+  std::string aside(const std::vector<std::string>& lines);
   // Only ASCII is sent (a terminal whose character set is not UTF-8).
   void set_ascii(bool ascii) { ascii_ = ascii; }
 

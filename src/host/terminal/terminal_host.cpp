@@ -366,6 +366,13 @@ void TerminalHost::switch_reader(pc::Machine& m) {
 }
 
 void TerminalHost::handle(pc::Machine& m, const KeyEvent& e) {
+  // Any key closes the list of the keys, and only does that.
+  if (view_->key_list_shown() && e.host != HostKey::quit && e.host != HostKey::interrupt) {
+    view_->show_key_list(false);
+    if (reader_) reader_->forget();
+    present(m);
+    return;
+  }
   switch (e.host) {
     case HostKey::none:
       break;
@@ -388,6 +395,11 @@ void TerminalHost::handle(pc::Machine& m, const KeyEvent& e) {
       return;
     case HostKey::reader:
       switch_reader(m);
+      return;
+    case HostKey::key_list:
+      view_->show_key_list(true);
+      if (reader_) send(reader_->aside(TerminalView::key_list_lines()));
+      present(m);
       return;
   }
   // While the terminal is too small the program is not shown: keys typed then would act

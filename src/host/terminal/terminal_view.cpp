@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/keys/key_help.h"
 #include "host/render/cp437.h"
 #include "host/terminal/ascii_frame.h"
 
@@ -140,6 +141,7 @@ std::string TerminalView::update(const pc::Machine& m) {
   shown_signature_ = signature;
   changed_ = false;
   Frame f = compose(m);
+  if (key_list_ && !too_small()) place_key_list(f);
   if (ascii_) make_ascii(f);
   if (pixels_) return with_images(m, f);
   return writer_.update(f);
@@ -277,6 +279,48 @@ void TerminalView::place_screen(const pc::Machine& m, const cells::CellScreen& s
       f.at(column, row) = TermCell{U' ', style};
     put_text(f, start + 1, start + width - 1, row, fitted(notice, width - 2), style);
   }
+}
+
+std::vector<std::string> TerminalView::key_list_lines() {
+  // The terminal's own first: on a small terminal the tutorial's are the ones cut short.
+  std::vector<std::string> lines{"Keys (any key closes this list)", "", "The terminal's:"};
+  auto add = [&](std::span<const hostkeys::KeyHelp> keys) {
+    for (const auto& k : keys) lines.push_back(std::string(k.keys) + ": " + k.does);
+  };
+  add(hostkeys::terminal_keys());
+  lines.push_back("");
+  lines.push_back("The tutorial's:");
+  add(hostkeys::program_keys());
+  return lines;
+}
+
+void TerminalView::place_key_list(Frame& f) const {
+  // The lines wrapped to a box centred over the screen; what does not fit is left out.
+  const int width = std::min(columns_ - 2, 78), inner = width - 4;
+  std::vector<std::string> lines;
+  for (const std::string& line : key_list_lines()) {
+    std::u32string rest = render::decode_utf8(line);
+    if (rest.empty()) lines.push_back("");
+    while (!rest.empty()) {
+      std::size_t cut = rest.size() <= static_cast<std::size_t>(inner)
+                            ? rest.size()
+                            : rest.rfind(U' ', static_cast<std::size_t>(inner));
+      if (cut == std::u32string::npos || cut == 0) cut = static_cast<std::size_t>(inner);
+      std::string piece;
+      for (std::size_t i = 0; i < cut; ++i) render::append_utf8(piece, rest[i]);
+      lines.push_back(piece);
+      rest = cut < rest.size() ? U"    " + rest.substr(cut + (rest[cut] == U' ' ? 1 : 0)) : U"";
+    }
+  }
+  const int height = std::min(static_cast<int>(lines.size()) + 2, rows_);
+  const int left = (columns_ - width) / 2, top = (rows_ - height) / 2;
+  Style box;
+  box.reverse = true;
+  for (int row = top; row < top + height; ++row)
+    for (int column = left; column < left + width; ++column) f.at(column, row) = {U' ', box};
+  for (int i = 0; i + 2 < height; ++i)
+    put_text(f, left + 2, left + width - 2, top + 1 + i, lines[static_cast<std::size_t>(i)], box);
+  f.cursor_visible = false;
 }
 
 void TerminalView::place_too_small(Frame& f) const {

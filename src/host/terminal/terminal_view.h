@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/cells/screen_cells.h"
 #include "host/terminal/frame.h"
@@ -38,6 +39,14 @@ class TerminalView {
     ascii_ = ascii;
     writer_.forget();
   }
+  // The list of the keys (the tutorial's and the terminal's) over the screen, or not.
+  void show_key_list(bool shown) {
+    key_list_ = shown;
+    changed_ = true;
+  }
+  bool key_list_shown() const { return key_list_; }
+  // The list's lines, as shown and as the linear reading prints them.
+  static std::vector<std::string> key_list_lines();
   // The terminal is too small for the screen: it shows how to go on instead.
   bool too_small() const;
   // The next update draws the whole screen (the terminal's contents are not known).
@@ -65,6 +74,7 @@ class TerminalView {
   void place_screen(const pc::Machine& m, const cells::CellScreen& s, Frame& f);
   std::string with_images(const pc::Machine& m, const Frame& f);
   void place_too_small(Frame& f) const;
+  void place_key_list(Frame& f) const;
   TermCell page_cell(const cells::CellScreen& s, int column, int row);
 
   ColourDepth depth_;
@@ -82,7 +92,8 @@ class TerminalView {
   std::chrono::steady_clock::time_point images_sent_{};
   uint64_t shown_signature_ = 0;
   bool changed_ = true;
-  bool ascii_ = false;  // something besides the machine's screen changed what is shown
+  bool ascii_ = false;
+  bool key_list_ = false;  // something besides the machine's screen changed what is shown
 };
 
 }  // namespace term
