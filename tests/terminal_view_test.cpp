@@ -481,7 +481,7 @@ TEST(LinearReader, PrintsTheScreenThenOnlyWhatChangedWithTheCursorOnTheChoice) {
   const int lines = static_cast<int>(std::count(menu.begin(), menu.end(), '\n'));
   const int rows = std::stoi(said[0].substr(up + 2));
   EXPECT_EQ(said[0].substr(up), "\x1b[" + std::to_string(rows) + "A\r");
-  EXPECT_GT(rows, lines - 2);
+  EXPECT_EQ(rows, lines - 2) << "every row printed from the chosen one on, the long lines wrapped";
   EXPECT_EQ(said[1], "");
   // A move of the highlight: back down to the end, and only the new chosen row.
   EXPECT_EQ(printed(said[2]), "> How You Will Be Taught\n");

@@ -106,6 +106,18 @@ describe('settings kept on leaving', () => {
       await second.keyboard.press('Enter');
       await second.waitForFunction(() => window.foreMentor.ended === 0, null, { timeout });
       assert.equal(await keptFile(second), wantBoth, 'both tabs\' choices are kept');
+
+      // Both choose a printer: the later one wins, and says so.
+      await second.click('#start-again');
+      await waitForIdle(second);
+      const third = await open();
+      for (const line of printerChoice) await typeLine(second, line);
+      await second.close({ runBeforeUnload: true });
+      for (const line of [...printerChoice.slice(0, -2), 'RETURN', 'UP']) await typeLine(third, line);
+      await third.keyboard.press('Enter');
+      await third.waitForFunction(() => window.foreMentor.ended === 0, null, { timeout });
+      assert.match(await third.textContent('#notice'), /replaced those another tab had saved/);
+      assert.notEqual((await keptFile(third)).split('\n')[0], wantPrinter.split('\n')[0], 'the later choice is kept');
     } finally {
       await context.close();
       server.stop();

@@ -26,8 +26,8 @@ namespace browser {
 
 struct PageOptions {
   scale::ScaleMode scale = scale::ScaleMode::aspect;
-  // The settings file the program writes, and where a copy of it is kept across visits (in the
-  // browser's storage, which the page writes out after each save).
+  // The settings file the program writes, and where the page puts the copy it keeps across
+  // visits (each new one is handed to the page, which keeps it in the browser's storage).
   std::filesystem::path settings_file;
   std::filesystem::path kept_settings;
 };
@@ -62,7 +62,8 @@ class BrowserHost : public pc::Host {
   // The canvas's size in device pixels.
   void resize(int width, int height);
 
-  // Keeps the settings file in the browser's storage when the program wrote a new one.
+  // Hands the settings file to the page, to keep in the browser's storage, when the program
+  // wrote a new one.
   void keep_settings();
 
   // Printed sheets and jobs, handed to the page as they come out of the virtual printer: each

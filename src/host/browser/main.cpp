@@ -17,8 +17,8 @@ namespace {
 using pc::exit_status::bad_usage;
 using pc::exit_status::out_of_memory;
 
-// The page keeps the settings file in the browser's storage, mounted here before the program
-// starts.
+// The page keeps the settings file in the browser's storage and puts it here before the
+// program starts.
 const std::filesystem::path kept_settings = "/kept/printer.dat";
 
 }  // namespace

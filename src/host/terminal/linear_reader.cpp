@@ -9,10 +9,24 @@
 namespace term {
 namespace {
 
-// The terminal rows a line takes, wrapping at the margin.
-int rows_of(const std::string& line, int columns) {
-  const int length = static_cast<int>(render::decode_utf8(line).size());
-  return std::max(1, (length + columns - 1) / std::max(1, columns));
+// A line broken between words into rows the terminal has room for (one column to spare, so
+// that no row leaves the cursor waiting at the margin).
+std::vector<std::string> wrapped(const std::string& line, int columns) {
+  const std::size_t width = static_cast<std::size_t>(std::max(8, columns - 1));
+  std::u32string rest = render::decode_utf8(line);
+  std::vector<std::string> rows;
+  do {
+    std::size_t cut = rest.size();
+    if (cut > width) {
+      cut = rest.rfind(U' ', width);
+      if (cut == std::u32string::npos || cut == 0) cut = width;
+    }
+    std::string row;
+    for (std::size_t i = 0; i < cut; ++i) render::append_utf8(row, rest[i]);
+    rows.push_back(std::move(row));
+    rest = cut < rest.size() ? rest.substr(cut + (rest[cut] == U' ' ? 1 : 0)) : U"";
+  } while (!rest.empty());
+  return rows;
 }
 
 // A line as the terminal is sent it: control characters shown as "?", so that no text steers it.
@@ -79,16 +93,18 @@ std::string LinearReader::lines_for(const cells::ScreenReading& now,
       }
     }
   }
-  for (const auto& l : lines) out += printable(l, ascii) + "\r\n";
-  if (chosen_line >= 0) {
-    for (std::size_t i = static_cast<std::size_t>(chosen_line); i < lines.size(); ++i)
-      rows_below += rows_of(lines[i], columns);
-    out += "\x1b[" + std::to_string(rows_below) + "A\r";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto rows = wrapped(lines[i], columns);
+    for (const auto& row : rows) out += printable(row, ascii) + "\r\n";
+    if (chosen_line >= 0 && i >= static_cast<std::size_t>(chosen_line))
+      rows_below += static_cast<int>(rows.size());
   }
+  if (chosen_line >= 0) out += "\x1b[" + std::to_string(rows_below) + "A\r";
   return out;
 }
 
 std::string LinearReader::update(const pc::Machine& m, int columns) {
+  columns_ = columns;
   const uint64_t signature = render::screen_signature(m);
   if (have_signature_ && signature == signature_) return {};
   if (!font_ && m.screen_kind() != pc::ScreenKind::text) font_ = cells::load_home_font(m);
@@ -105,7 +121,8 @@ std::string LinearReader::aside(const std::vector<std::string>& lines) {
   std::string out = rows_below_ > 0 ? "\x1b[" + std::to_string(rows_below_) + "B\r" : "\r";
   rows_below_ = 0;
   out += "\r\n";
-  for (const auto& l : lines) out += printable(l, ascii_) + "\r\n";
+  for (const auto& l : lines)
+    for (const auto& row : wrapped(l, columns_)) out += printable(row, ascii_) + "\r\n";
   return out;
 }
 

@@ -22,6 +22,8 @@ class LinearReader {
   void forget();
   // The bytes that print lines of the host's own below what was printed (the list of keys).
   std::string aside(const std::vector<std::string>& lines);
+  // The terminal's width, for lines printed aside.
+  void set_columns(int columns) { columns_ = columns; }
   // Only ASCII is sent (a terminal whose character set is not UTF-8).
   void set_ascii(bool ascii) { ascii_ = ascii; }
 
@@ -39,6 +41,7 @@ class LinearReader {
   bool have_signature_ = false;
   int rows_below_ = 0;
   bool ascii_ = false;
+  int columns_ = 80;
 };
 
 }  // namespace term

@@ -291,7 +291,8 @@ void TerminalHost::pump(pc::Machine& m, pc::WaitKind, std::chrono::milliseconds 
     passing_ = false;
     view_->set_passing_notice("");
   }
-  if (budget.count() > 0 || now - last_present_ >= busy_frame) present(m);
+  // The linear reading prints a screen only once the program waits on it, not half drawn.
+  if (budget.count() > 0 || (!reader_ && now - last_present_ >= busy_frame)) present(m);
   if (budget.count() == 0 && now - last_read_ < busy_keys) return;
   last_read_ = now;
 

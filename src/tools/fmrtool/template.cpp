@@ -14,7 +14,7 @@ constexpr char lesson_head[] = R"(fmr-source 1
 # A lesson is listed in the menus; an illustration is opened only by a key.
 kind lesson
 # Its number: the catalogue lists lessons in number order, and Left and Right page from one to
-# the next. The bundled documents use -10 to 30; keep yours above them. No two may share one.
+# the next. The bundled documents stay below 100; keep yours above. No two may share one.
 lesson @NUMBER@
 # The title in the related-pattern list: at most 9 characters.
 title My Drill
