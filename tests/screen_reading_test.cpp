@@ -18,9 +18,10 @@ namespace {
 // The tutorial on the built library; at each key read with none typed the next step runs.
 class ReadingRun : public pc::Host {
  public:
-  ReadingRun() {
-    std::filesystem::copy(std::filesystem::path(FM_BINARY_DIR) / "home", home_.path() / "home",
-                          std::filesystem::copy_options::recursive);
+  // On the fixed disk, or (`diskettes`) on one diskette drive with the two diskettes.
+  explicit ReadingRun(bool diskettes = false) : diskettes_(diskettes) {
+    std::filesystem::copy(std::filesystem::path(FM_BINARY_DIR) / (diskettes ? "diskettes" : "home"),
+                          home_.path() / "home", std::filesystem::copy_options::recursive);
   }
   void present(const pc::Machine&) override {}
   void pump(pc::Machine& m, pc::WaitKind why, std::chrono::milliseconds) override {
@@ -47,12 +48,17 @@ class ReadingRun : public pc::Host {
   int run() {
     app::Options o;
     o.ui = "headless";
-    o.data = home_.path() / "home";
+    if (diskettes_) {
+      o.floppy_a = {home_.path() / "home/lesson", home_.path() / "home/illus"};
+    } else {
+      o.data = home_.path() / "home";
+    }
     o.printer = home_.path() / "printer.out";
     return app::run_program(o, *this);
   }
 
  private:
+  bool diskettes_;
   test_support::TempDir home_;
   std::deque<std::function<void(pc::Machine&)>> steps_;
 };
@@ -231,6 +237,28 @@ TEST(ScreenReading, ALessonPageIsItsHeadingTextPicturesWithCaptionsAndKeys) {
   ASSERT_EQ(legend.kind, cells::ReadingItem::Kind::keys);
   ASSERT_EQ(legend.keys.size(), 6u);
   EXPECT_EQ(legend.keys[1], (cells::KeyLabel{"F2", "Face Open"}));
+}
+
+TEST(ScreenReading, AMessageBoxOverAPageIsReadAsAMessage) {
+  ReadingRun r(true);
+  std::optional<cells::ScreenReading> seen;
+  r.read([&](const auto& x, const auto&) { seen = x; });
+  EXPECT_EQ(r.run(), 3);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->role, cells::ScreenRole::message);
+  ASSERT_FALSE(seen->parts.empty());
+  const cells::ReadingPart& box = seen->parts.back();
+  EXPECT_TRUE(box.active);
+  ASSERT_EQ(box.items.size(), 1u);
+  EXPECT_EQ(box.items[0].text,
+            "Please replace your Fore Mentor Lesson Disk with your Fore Mentor Illustration Disk "
+            "and then press any key to continue.");
+  // Said as a message, and the title page's drawing no longer holds the box's words.
+  const auto lines = cells::reading_lines(*seen);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Message");
+  for (const auto& l : lines)
+    EXPECT_EQ(l.find("Picture: a drawing labelled Please"), std::string::npos);
 }
 
 TEST(ScreenReading, JsonCarriesEveryFieldWithItsTextEscaped) {

@@ -73,13 +73,18 @@ std::vector<KeyLabel> legend_of(const CellScreen& s, int row) {
 }
 
 // Picture cells gathered into pictures: cells within picture_reach of each other belong to one.
-std::vector<CellRect> pictures_of(const CellScreen& s, int top, int bottom) {
+std::vector<CellRect> pictures_of(const CellScreen& s, int top, int bottom,
+                                  const std::vector<CellRect>& left_out) {
   std::vector<int> group(static_cast<std::size_t>(s.columns * s.rows), -1);
+  for (const CellRect& b : left_out)  // marked as taken by no picture
+    for (int row = b.row; row < b.row + b.rows; ++row)
+      for (int column = b.column; column < b.column + b.columns; ++column)
+        group[static_cast<std::size_t>(row * s.columns + column)] = -2;
   std::vector<CellRect> out;
   for (int row = top; row < bottom; ++row)
     for (int column = 0; column < s.columns; ++column) {
       const auto at = static_cast<std::size_t>(row * s.columns + column);
-      if (!s.at(column, row).picture || group[at] >= 0) continue;
+      if (!s.at(column, row).picture || group[at] != -1) continue;
       const int id = static_cast<int>(out.size());
       CellRect r{column, row, 1, 1};
       int count = 0;
@@ -100,7 +105,7 @@ std::vector<CellRect> pictures_of(const CellScreen& s, int top, int bottom) {
             const int nc = c + dc, nw = w + dw;
             if (nc < 0 || nc >= s.columns || nw < top || nw >= bottom) continue;
             const auto n = static_cast<std::size_t>(nw * s.columns + nc);
-            if (group[n] >= 0 || !s.at(nc, nw).picture) continue;
+            if (group[n] != -1 || !s.at(nc, nw).picture) continue;
             group[n] = id;
             todo.push_back({nc, nw});
           }
@@ -145,6 +150,49 @@ bool caption_of(const CellRect& text, const CellRect& picture) {
   const int below = text.row - (picture.row + picture.rows);
   const int above = picture.row - (text.row + text.rows);
   return across && ((below >= 0 && below < caption_rows) || (above >= 0 && above < caption_rows));
+}
+
+// Message boxes drawn over a page: frames of picture cells (a rectangle of lines) with text
+// inside and nothing else, found by their top-left corner: the left edge going down, the row
+// below the top one clear from it to the right edge.
+std::vector<CellRect> frames_of(const CellScreen& s, int top, int bottom) {
+  auto picture = [&](int column, int row) {
+    return column >= 0 && row >= top && column < s.columns && row < bottom &&
+           s.at(column, row).picture;
+  };
+  std::vector<CellRect> out;
+  for (int r0 = top; r0 + 2 < bottom; ++r0)
+    for (int c0 = 0; c0 + 6 < s.columns; ++c0) {
+      if (!picture(c0, r0) || !picture(c0, r0 + 1) || picture(c0 + 1, r0 + 1)) continue;
+      int c1 = c0 + 1;
+      while (c1 < s.columns && !picture(c1, r0 + 1)) ++c1;
+      if (c1 >= s.columns || c1 - c0 < 6) continue;
+      bool top_edge = true;
+      for (int c = c0; c <= c1 && top_edge; ++c) top_edge = picture(c, r0);
+      if (!top_edge) continue;
+      int r1 = r0 + 1;
+      auto whole_row = [&](int row) {
+        for (int c = c0; c <= c1; ++c)
+          if (!picture(c, row)) return false;
+        return true;
+      };
+      while (r1 < bottom && picture(c0, r1) && picture(c1, r1) && !whole_row(r1)) ++r1;
+      if (r1 >= bottom || !whole_row(r1)) continue;
+      const CellRect box{c0, r0, c1 - c0 + 1, r1 - r0 + 1};
+      // Inside: text, and picture cells only against the edges (a double line).
+      bool text = false, clear = true;
+      for (int row = r0 + 1; row < r1 && clear; ++row)
+        for (int column = c0 + 1; column < c1; ++column) {
+          const bool edge = row == r0 + 1 || row == r1 - 1 || column <= c0 + 1 || column >= c1 - 1;
+          if (picture(column, row) && !edge) clear = false;
+          text |= !s.at(column, row).picture && layout::reading_char(s, s.at(column, row)) != U' ';
+        }
+      if (!clear || !text) continue;
+      if (std::none_of(out.begin(), out.end(),
+                       [&](const CellRect& o) { return layout::overlaps(o, box); }))
+        out.push_back(box);
+    }
+  return out;
 }
 
 std::string description(const std::vector<std::string>& labels) {
@@ -194,7 +242,10 @@ ScreenReading read_page(const CellScreen& s) {
   }
 
   // The pictures, and the text of the body outside them; text inside one is its labels.
-  const std::vector<CellRect> pictures = pictures_of(s, top, bottom);
+  // A frame of lines around text is a message box over the page (a diskette to put in, a file
+  // not found): it is read as a message, not as a drawing.
+  const std::vector<CellRect> boxes = frames_of(s, top, bottom);
+  const std::vector<CellRect> pictures = pictures_of(s, top, bottom, boxes);
   std::vector<std::vector<std::string>> labels(pictures.size());
   std::vector<CellRect> rects = pictures;
   std::vector<Segment> text;
@@ -208,8 +259,16 @@ ScreenReading read_page(const CellScreen& s) {
   for (Segment& seg : layout::split_at_columns(
            s, all, [&](int column, int row) { return !s.at(column, row).picture; }))
     row_text[static_cast<std::size_t>(seg.row)].push_back(std::move(seg));
+  std::vector<std::vector<Segment>> box_text(boxes.size());
   for (int row = top; row < bottom; ++row)
     for (const Segment& seg : row_text[static_cast<std::size_t>(row)]) {
+      const auto box = std::find_if(boxes.begin(), boxes.end(), [&](const CellRect& b) {
+        return layout::overlaps(seg.rect(), b);
+      });
+      if (box != boxes.end()) {
+        box_text[static_cast<std::size_t>(box - boxes.begin())].push_back(seg);
+        continue;
+      }
       const auto in = std::find_if(pictures.begin(), pictures.end(),
                                    [&](const CellRect& p) { return within(seg.rect(), p); });
       if (in != pictures.end()) {
@@ -257,8 +316,23 @@ ScreenReading read_page(const CellScreen& s) {
   for (Entry& e : entries)
     if (!e.item.text.empty()) part.items.push_back(std::move(e.item));
   for (ReadingItem& i : tail) part.items.push_back(std::move(i));
-  part.active = true;
+  part.active = boxes.empty();
   r.parts.push_back(std::move(part));
+  // The message box last, as the program's question now.
+  for (std::size_t b = 0; b < boxes.size(); ++b) {
+    ReadingPart message;
+    message.where = boxes[b];
+    message.active = b + 1 == boxes.size();
+    for (const layout::Block& lines : layout::blocks_of(box_text[b], true))
+      message.items.push_back({ReadingItem::Kind::paragraph,
+                               layout::joined(lines),
+                               false,
+                               {},
+                               {},
+                               layout::bounds(lines)});
+    r.parts.push_back(std::move(message));
+    r.role = ScreenRole::message;
+  }
   return r;
 }
 

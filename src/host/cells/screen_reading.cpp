@@ -57,7 +57,7 @@ void append_item(std::string& out, const ReadingItem& i) {
 // The line that opens a part: what it is, and its title.
 std::string part_heading(const ScreenReading& r, const ReadingPart& p) {
   if (p.behind) return "Behind: " + p.title;
-  if (p.title.empty()) return {};
+  if (p.title.empty()) return p.active && r.role == ScreenRole::message ? "Message" : "";
   if (p.active && r.role == ScreenRole::menu) return "Menu: " + p.title;
   if (p.active && r.role == ScreenRole::message) return "Message: " + p.title;
   return p.title;
