@@ -469,19 +469,19 @@ TEST(LinearReader, PrintsTheScreenThenOnlyWhatChangedWithTheCursorOnTheChoice) {
   EXPECT_EQ(r.run(), 3);
   ASSERT_EQ(said.size(), 5u);
   const std::string menu = printed(said[0]);
-  EXPECT_EQ(
-      menu.rfind("\nMenu: Main Menu\n> A Guide To Fore Mentor\n  How You Will Be Taught\n", 0), 0u)
-      << menu;
-  EXPECT_NE(menu.find("LESSONS: Page through lessons"), std::string::npos);
+  // The panels first, the menu (the active part) last, next to the cursor.
+  const auto chosen =
+      menu.find("Menu: Main Menu\n> A Guide To Fore Mentor\n  How You Will Be Taught\n");
+  ASSERT_NE(chosen, std::string::npos) << menu;
+  EXPECT_LT(menu.find("LESSONS: Page through lessons"), chosen);
   EXPECT_EQ(menu.find("\xE2\x95"), std::string::npos) << "no box drawing";
-  // The cursor goes back up to the chosen row: the rows of the lines below it (the long ones
-  // wrapped at 80 columns) and its own.
+  // The cursor goes back up to the chosen row: its row and every row printed below it.
   const auto up = said[0].rfind("\x1b[");
   ASSERT_NE(up, std::string::npos);
-  const int lines = static_cast<int>(std::count(menu.begin(), menu.end(), '\n'));
+  const std::string below = menu.substr(menu.find("> A Guide"));
   const int rows = std::stoi(said[0].substr(up + 2));
   EXPECT_EQ(said[0].substr(up), "\x1b[" + std::to_string(rows) + "A\r");
-  EXPECT_EQ(rows, lines - 2) << "every row printed from the chosen one on, the long lines wrapped";
+  EXPECT_EQ(rows, static_cast<int>(std::count(below.begin(), below.end(), '\n')));
   EXPECT_EQ(said[1], "");
   // A move of the highlight: back down to the end, and only the new chosen row.
   EXPECT_EQ(printed(said[2]), "> How You Will Be Taught\n");

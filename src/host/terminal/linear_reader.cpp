@@ -69,11 +69,14 @@ std::string LinearReader::lines_for(const cells::ScreenReading& now,
     }
   } else {
     // A new screen, or parts of it new: those parts (all of them when none is kept).
+    // The active part last, nearest the cursor: in a small terminal what the program asks
+    // stays in sight, and the cursor can go back up to the chosen row.
     std::vector<const cells::ReadingPart*> parts;
-    for (const auto& p : now.parts)
-      if (!before ||
-          std::find(before->parts.begin(), before->parts.end(), p) == before->parts.end())
-        parts.push_back(&p);
+    for (const bool active : {false, true})
+      for (const auto& p : now.parts)
+        if (p.active == active && (!before || std::find(before->parts.begin(), before->parts.end(),
+                                                        p) == before->parts.end()))
+          parts.push_back(&p);
     if (parts.empty()) return {};
     cells::ScreenReading changed = now;
     changed.parts.clear();

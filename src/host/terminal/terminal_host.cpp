@@ -404,8 +404,8 @@ void TerminalHost::handle(pc::Machine& m, const KeyEvent& e) {
       return;
   }
   // While the terminal is too small the program is not shown: keys typed then would act
-  // unseen.
-  if (!e.key || view_->too_small()) return;
+  // unseen. The linear reading needs no size.
+  if (!e.key || (view_->too_small() && !reader_)) return;
   m.type_key(e.key->character, e.key->scan);
   log("key");
 }
