@@ -56,11 +56,11 @@ constexpr NamedKey named[] = {
 // Sequences that terminals send for these keys whatever their terminfo entry says: PuTTY's and
 // rxvt's F1-F4 (ESC [11~ ...), the VT100's (ESC O P ...), the Linux console's (ESC [[A ...), and
 // the many forms of Home and End (VT220, rxvt, xterm's normal and application modes).
-struct ExtraKey {
+struct SequenceKey {
   const char* sequence;
   Key key;
 };
-constexpr ExtraKey extra[] = {
+constexpr SequenceKey extra[] = {
     {"\033[11~", Key::f1}, {"\033[12~", Key::f2}, {"\033[13~", Key::f3},  {"\033[14~", Key::f4},
     {"\033[15~", Key::f5}, {"\033OP", Key::f1},   {"\033OQ", Key::f2},    {"\033OR", Key::f3},
     {"\033OS", Key::f4},   {"\033[[A", Key::f1},  {"\033[[B", Key::f2},   {"\033[[C", Key::f3},
@@ -82,11 +82,7 @@ constexpr ModifiedKey modified[] = {
 };
 
 // The keypad in application mode (which ncurses asks for), as the VT100 line sends it.
-struct KeypadKey {
-  const char* sequence;
-  Key key;
-};
-constexpr KeypadKey keypad[] = {
+constexpr SequenceKey keypad[] = {
     {"\033Op", Key::kp0},       {"\033Oq", Key::kp1},       {"\033Or", Key::kp2},
     {"\033Os", Key::kp3},       {"\033Ot", Key::kp4},       {"\033Ou", Key::kp5},
     {"\033Ov", Key::kp6},       {"\033Ow", Key::kp7},       {"\033Ox", Key::kp8},
