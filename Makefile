@@ -137,9 +137,9 @@ test-web: build
 	 else echo "browser tests: no emscripten (em++) to build the site with (scripts/install-deps web)"; fi
 	tests/browser/run-browser-tests $(BUILD) $(WEB_BUILD)/site
 
-# Everything CI runs: the static analysis, the tests, the page in a browser, the same tests under
-# the sanitizers, a short fuzz run.
-test: check-tidy test-unit test-web test-asan fuzz-smoke
+# Everything CI runs: the format and static-analysis checks, the tests, the page in a browser, the
+# same tests under the sanitizers, a short fuzz run.
+test: check test-unit test-web test-asan fuzz-smoke
 
 $(BENCH_BUILD)/CMakeCache.txt: | deps
 	$(CONFIGURE) -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DFM_BENCH=ON -DFM_WINDOW=OFF $(CMAKE_FLAGS)

@@ -1,7 +1,7 @@
 // Where an installed program finds its parts: its own folder, with /proc or without it.
-#include <gtest/gtest.h>
-
 #include "app/install_paths.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The command line (app::parse_options): what each option reads, and every refusal with its
 // message, as fore-mentor says it.
+#include "app/options.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "app/hosts.h"
-#include "app/options.h"
 #include "support/test_support.h"
 
 namespace {
@@ -39,8 +40,7 @@ TEST(Options, RefusalsSayWhatIsWrong) {
       {"--data=", "--data needs a value"},
       {"--data /no/such/folder", "--data /no/such/folder: no such folder"},
       {"--ui tv", "--ui takes window, terminal or headless, not tv"},
-      {"--adapter 4",
-       "--adapter takes 9 (VGA), 3 (EGA), 2 (MCGA), 1 (CGA) or 7 (Hercules), not 4"},
+      {"--adapter 4", "--adapter takes 9 (VGA), 3 (EGA), 2 (MCGA), 1 (CGA) or 7 (Hercules), not 4"},
       {"--adapter 9x",
        "--adapter takes 9 (VGA), 3 (EGA), 2 (MCGA), 1 (CGA) or 7 (Hercules), not 9x"},
       {"--numlock yes", "--numlock takes on or off, not yes"},
@@ -132,10 +132,11 @@ TEST(Options, EachOptionIsListedOnceAndReadByItsRow) {
 
 TEST(Options, HelpListsEveryOptionAndEachHostsKeys) {
   const std::string help = app::usage();
-  for (const auto& o : app::option_help()) EXPECT_NE(help.find(o.option), std::string::npos) << o.option;
-  for (const char* heading : {"Keys of the program, in its menus and lessons:",
-                              "Keys the window keeps for itself:",
-                              "Keys the terminal keeps for itself:", "The home folder:"})
+  for (const auto& o : app::option_help())
+    EXPECT_NE(help.find(o.option), std::string::npos) << o.option;
+  for (const char* heading :
+       {"Keys of the program, in its menus and lessons:", "Keys the window keeps for itself:",
+        "Keys the terminal keeps for itself:", "The home folder:"})
     EXPECT_NE(help.find(heading), std::string::npos) << heading;
 }
 

@@ -46,8 +46,8 @@ constexpr OptionRow terminal_options[] = {
      "the terminal's pictures: true pixels with kitty's or sixel graphics, or block and sextant "
      "characters; auto (the default) by what the terminal answers",
      [](const std::string& v, Options& o, std::string& error) {
-       return read_named("--graphics", "auto, kitty, sixel or symbols", v,
-                         term::graphics_named(v), o.graphics, error);
+       return read_named("--graphics", "auto, kitty, sixel or symbols", v, term::graphics_named(v),
+                         o.graphics, error);
      }},
     {"--reader",
      "the screen as plain lines for a screen reader or a braille display: a menu as its rows "

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/console_state.h"
 #include "common/rect.h"
+#include "pc/console_state.h"
 
 struct CatalogueEntry;
 struct AnimationEntry;

@@ -30,8 +30,9 @@ Machine::Machine(MachineConfig config)
   // Equipment word: diskette drives, initial video mode, one printer.
   int diskettes =
       (has_diskettes(config_.floppy_a) ? 1 : 0) + (has_diskettes(config_.floppy_b) ? 1 : 0);
-  uint16_t equipment = 0x4000;                          // one parallel printer
-  equipment |= config_.adapter == adapter::hercules ? 0x0030 : 0x0020;  // 80 x 25 monochrome or colour
+  uint16_t equipment = 0x4000;  // one parallel printer
+  equipment |=
+      config_.adapter == adapter::hercules ? 0x0030 : 0x0020;  // 80 x 25 monochrome or colour
   if (diskettes > 0) equipment |= 0x0001 | static_cast<uint16_t>((diskettes - 1) << 6);
   bios_data_[0x10] = static_cast<uint8_t>(equipment);
   bios_data_[0x11] = static_cast<uint8_t>(equipment >> 8);

@@ -63,8 +63,8 @@ struct DisketteDrive {
 };
 
 struct MachineConfig {
-  int adapter = adapter::vga;  // what adapter detection reports (pc/adapters.h)
-  bool numlock = false;  // NUM-LOCK at power-on
+  int adapter = adapter::vga;        // what adapter detection reports (pc/adapters.h)
+  bool numlock = false;              // NUM-LOCK at power-on
   std::filesystem::path fixed_disk;  // drive C:, empty for none
   DisketteDrive floppy_a;            // empty list: no diskette drive A:
   DisketteDrive floppy_b;            // empty list: no diskette drive B:

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "common/app_state.h"
-#include "pc/console_state.h"
 #include "common/rect.h"
+#include "pc/console_state.h"
 
 // Stacked text-screen windows with double frames. For a window rectangle (text-screen cells,
 // columns 1-80, rows 1-25) the interior is columns left .. right-1 and rows top .. bottom-1; the

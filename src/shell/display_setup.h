@@ -6,9 +6,9 @@
 
 // One row of the video table: what a video choice selects.
 struct VideoTableRow {
-  const char* text;       // its row in the video selection menu
-  int16_t adapter;        // display adapter; 0 in row 0: as detected
-  int16_t text_mode;      // text mode of the menus; 0 in row 0: by the detected adapter
+  const char* text;   // its row in the video selection menu
+  int16_t adapter;    // display adapter; 0 in row 0: as detected
+  int16_t text_mode;  // text mode of the menus; 0 in row 0: by the detected adapter
 };
 
 // Rows 0 ("Auto Detect") to 9 of the video table, indexed by video_choice.

@@ -1,4 +1,5 @@
-// window_shotcheck CAPTURE.xwd|CAPTURE.ppm SCREEN.png MODE [--notice TEXT | --keys] [--expected OUT.png]
+// window_shotcheck CAPTURE.xwd|CAPTURE.ppm SCREEN.png MODE [--notice TEXT | --keys] [--expected
+// OUT.png]
 //
 // Compares a capture of the whole window (xwd's dump of it, or a binary PPM of the browser
 // page's canvas, which the page's host fills as the window does) with the headless runner's PNG
@@ -27,9 +28,9 @@
 #include <vector>
 
 #include "host/render/render.h"
+#include "host/scale/scale.h"
 #include "host/shot/shot.h"
 #include "host/window/overlay.h"
-#include "host/scale/scale.h"
 
 namespace {
 
@@ -152,8 +153,7 @@ std::optional<render::Image> read_png(const std::string& path, std::string& erro
 }
 
 // The window as it should look: black, and the screen at its place.
-Picture expected_window(const render::Image& screen, int width, int height,
-                        scale::ScaleMode mode) {
+Picture expected_window(const render::Image& screen, int width, int height, scale::ScaleMode mode) {
   Picture p;
   p.width = width;
   p.height = height;
@@ -308,8 +308,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   Picture expected = expected_window(*screen, captured->width, captured->height, *mode);
-  const scale::Placement at = scale::place_picture(screen->width, screen->height, captured->width,
-                                                     captured->height, *mode);
+  const scale::Placement at =
+      scale::place_picture(screen->width, screen->height, captured->width, captured->height, *mode);
   if (notice)
     window::paste(window::notice_panel(*notice, at), expected.pixels, expected.width,
                   expected.height);

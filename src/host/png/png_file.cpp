@@ -80,9 +80,9 @@ bool png_write(FileSink& sink, const PngForm& form, PngRows rows, void* context)
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  const bool ok = info != nullptr && encode(png, info, sink, form,
-                                            palette.empty() ? nullptr : palette.data(), rows,
-                                            context);
+  const bool ok =
+      info != nullptr &&
+      encode(png, info, sink, form, palette.empty() ? nullptr : palette.data(), rows, context);
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   return ok;
 }

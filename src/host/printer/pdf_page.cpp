@@ -53,8 +53,8 @@ PdfPaper pdf_paper_for_locale(const char* lc_all, const char* lc_paper, const ch
   return PdfPaper::a4;
 }
 
-cairo_status_t pdf_draw_sheet(cairo_surface_t* pdf, cairo_surface_t* mask,
-                              const PrintedPage& sheet, PdfPaper paper) {
+cairo_status_t pdf_draw_sheet(cairo_surface_t* pdf, cairo_surface_t* mask, const PrintedPage& sheet,
+                              PdfPaper paper) {
   const PaperGeometry& p = sheet.paper;
   InkBox box = ink_box(sheet);
   const bool sideways = reads_sideways(box, p);

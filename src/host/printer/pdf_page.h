@@ -1,11 +1,11 @@
 #pragma once
+#include <cairo.h>
+
 #include <optional>
 #include <string_view>
 
 #include "host/printer/sheet_upright.h"
 #include "host/printer/virtual_printer.h"
-
-#include <cairo.h>
 
 // How a printed sheet goes into a print job's PDF: on the paper the person prints on, Letter or
 // A4, each page turned the way its print reads. The program prints a screen a quarter turn
@@ -24,7 +24,7 @@ PdfPaper pdf_paper_for_locale(const char* lc_all, const char* lc_paper, const ch
 // (turned a quarter turn back, its right edge at the top): the print in the middle of the page,
 // as large as the printer made it, or smaller to keep half an inch from the edges. `mask` holds
 // the sheet's dots (opaque where there is ink). Answers cairo's status for the page.
-cairo_status_t pdf_draw_sheet(cairo_surface_t* pdf, cairo_surface_t* mask,
-                              const PrintedPage& sheet, PdfPaper paper);
+cairo_status_t pdf_draw_sheet(cairo_surface_t* pdf, cairo_surface_t* mask, const PrintedPage& sheet,
+                              PdfPaper paper);
 
 }  // namespace host

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   }
   const auto bytes = art::pbm(picture);
   std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   if (!file) {
     std::cerr << "fm-art1bit: cannot write " << argv[2] << "\n";
     return 1;

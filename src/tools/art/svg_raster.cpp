@@ -61,8 +61,9 @@ bool render_svg(const std::filesystem::path& file, int width, Rgba& out, std::st
   double natural_width = 0, natural_height = 0;
   if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &natural_width, &natural_height) ||
       !(natural_width > 0) || !(natural_height > 0)) {
-    error = "the SVG drawing has no width and height of its own (give its <svg> a width, a "
-            "height and a viewBox)";
+    error =
+        "the SVG drawing has no width and height of its own (give its <svg> a width, a "
+        "height and a viewBox)";
     return false;
   }
   const double height = std::ceil(natural_height * width / natural_width);

@@ -19,11 +19,11 @@ std::vector<Row> program_keys();
 
 // The keys a host keeps for itself, and how they are presented.
 struct HostKeys {
-  std::string name;     // "window": the README's section "window-keys"
-  bool chosen_by_ui;    // --ui starts it: the manual page lists them
-  std::string called;   // "the window"
-  std::string column;   // the README table's first heading
-  std::string note;     // the manual page's sentence above them
+  std::string name;    // "window": the README's section "window-keys"
+  bool chosen_by_ui;   // --ui starts it: the manual page lists them
+  std::string called;  // "the window"
+  std::string column;  // the README table's first heading
+  std::string note;    // the manual page's sentence above them
   std::vector<Row> keys;
 };
 std::vector<HostKeys> host_keys();

@@ -59,8 +59,8 @@ std::vector<Section> sections() {
       {"program-keys", [] { return table("key", "does", program_keys(), "", false); }},
   };
   for (const auto& h : host_keys()) {
-    out.push_back({h.name + "-keys",
-                   [h] { return table(h.column.c_str(), "does", h.keys, "", false); }});
+    out.push_back(
+        {h.name + "-keys", [h] { return table(h.column.c_str(), "does", h.keys, "", false); }});
   }
   out.push_back({"fmrtool-commands",
                  [] { return table("command", "does", fmrtool_commands(), "fmrtool ", true); }});

@@ -183,8 +183,9 @@ bool read_incoming(const fs::path& source, Incoming& in, std::string& error) {
     return false;
   }
   if (in.info.empty()) {
-    error = source.string() + ": has no information block (no kind, no title), so the program "
-                              "would never find it";
+    error = source.string() +
+            ": has no information block (no kind, no title), so the program "
+            "would never find it";
     return false;
   }
   return true;
@@ -212,8 +213,8 @@ std::string clash(const Incoming& in, const std::vector<HomeDocument>& there,
              "); rename the source" + (is_bundled ? "" : ", or remove the other first");
     }
     if (catalogued && d.catalogued && d.lesson == info_lesson_number(in.info)) {
-      return "lesson number " + std::to_string(d.lesson) + " is taken by " + where + " (" +
-             whose + "); give the \"lesson\" line another number";
+      return "lesson number " + std::to_string(d.lesson) + " is taken by " + where + " (" + whose +
+             "); give the \"lesson\" line another number";
     }
   }
   return {};
@@ -326,7 +327,8 @@ int command_lint_source(const std::vector<std::string>& args) {
   MemoryFile memory;
   StagedHome stage;
   if (!doc_save_file(memory, doc)) return fail(source.string() + ": too large to store");
-  if (!stage.make(home, name, error) || !stage.put(name, info_kind(doc.info), memory.bytes(), error))
+  if (!stage.make(home, name, error) ||
+      !stage.put(name, info_kind(doc.info), memory.bytes(), error))
     return fail(error);
   const int problems = lint_document(stage.path(), name, source, lines, std::cout);
   if (problems > 0)

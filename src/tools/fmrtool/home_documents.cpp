@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 namespace fmrtool {
 namespace {
 
-
 // The information block of a document file; empty when it has none or cannot be read.
 std::vector<uint8_t> info_of(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -9,8 +9,8 @@
 namespace fmrtool {
 
 struct HomeDocument {
-  std::string side;  // "LESSON" or "ILLUS", as the home spells the folder
-  std::string name;  // the file name as stored
+  std::string side;         // "LESSON" or "ILLUS", as the home spells the folder
+  std::string name;         // the file name as stored
   bool catalogued = false;  // of a lesson kind: listed by its number
   int16_t lesson = 0;
 };

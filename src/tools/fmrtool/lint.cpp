@@ -210,7 +210,8 @@ int line_for(const SourceLines& lines, const Document& doc, const std::string& m
       if (doc.pictures[i]->name == name) return nth(lines.pictures, static_cast<int>(i));
   }
   if (starts("keyword ")) return nth(lines.keywords, index_in(info_keywords(doc.info), 8));
-  if (starts("animation ")) return nth(lines.animations, index_in(info_animation_names(doc.info), 10));
+  if (starts("animation "))
+    return nth(lines.animations, index_in(info_animation_names(doc.info), 10));
   if (starts("title") || starts("has no title")) return field("title");
   if (starts("summary")) return field("summary");
   if (starts("overlay")) return field("overlay");

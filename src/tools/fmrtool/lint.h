@@ -22,7 +22,6 @@ int lint_home(const std::filesystem::path& home, const std::filesystem::path& so
 // `source`: each named by the source's line that wrote what it is about ("grip.fms:12: ...").
 // Problems of the rest of the home are not reported. Answers the number of problems.
 int lint_document(const std::filesystem::path& home, const std::string& name,
-                  const std::filesystem::path& source, const SourceLines& lines,
-                  std::ostream& out);
+                  const std::filesystem::path& source, const SourceLines& lines, std::ostream& out);
 
 }  // namespace fmrtool

@@ -3,9 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -99,7 +98,8 @@ SourceFollower::SourceFollower(fs::path source, std::function<void(const Finding
   name_ = upper_case(source_.stem().string()) + ".FMR";
 }
 
-std::vector<SourceFollower::Stamp> SourceFollower::stamps(const std::vector<fs::path>& files) const {
+std::vector<SourceFollower::Stamp> SourceFollower::stamps(
+    const std::vector<fs::path>& files) const {
   std::vector<Stamp> out;
   for (const auto& f : files) {
     std::error_code ec;
@@ -281,8 +281,7 @@ int command_preview(const std::vector<std::string>& args) {
     shown_as.screenshots = shown_as.home / "screenshots";
     auto host = window::WindowHost::open(shown_as, error);
     if (!host) {
-      std::cerr << "fmrtool: no display to open a window on (" << error
-                << "); use --ui terminal\n";
+      std::cerr << "fmrtool: no display to open a window on (" << error << "); use --ui terminal\n";
       return exit_failed;
     }
     window::WindowHost& shown = *host;

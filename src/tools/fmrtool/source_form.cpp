@@ -276,8 +276,9 @@ struct Compiler {
     std::string why;
     if (ext == ".svg" || (ext == ".png" && p.has("width"))) {
       if (!p.has("width")) {
-        throw Failure{"an SVG picture needs \"width\": how many page pixels wide it comes out "
-                      "(288 beside a lesson's text, 400 in an illustration)"};
+        throw Failure{
+            "an SVG picture needs \"width\": how many page pixels wide it comes out "
+            "(288 beside a lesson's text, 400 in an illustration)"};
       }
       art::Ink ink;
       if (!art::drawing_picture(path, static_cast<int>(p.number("width", 1, art::most_width)), ink,

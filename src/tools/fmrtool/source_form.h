@@ -14,8 +14,8 @@ namespace fmrtool {
 // The source lines that wrote a document's elements, in the document's order.
 struct SourceLines {
   std::vector<int> stories, pictures, keys, keywords, animations;
-  std::map<std::string, int> fields;  // "kind", "lesson", "title", "summary", "overlay"
-  std::map<int, int> pages;           // page -> its first frame or picture line
+  std::map<std::string, int> fields;          // "kind", "lesson", "title", "summary", "overlay"
+  std::map<int, int> pages;                   // page -> its first frame or picture line
   std::vector<std::filesystem::path> images;  // the files the pictures are made from
 };
 

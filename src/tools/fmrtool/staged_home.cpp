@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 namespace fmrtool {
 bool StagedHome::make(const fs::path& from, const std::string& name, std::string& error) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
-                        "/fmrtool-home-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/fmrtool-home-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     error = "cannot make a temporary folder in " + fs::path(pattern).parent_path().string();
     return false;
@@ -27,7 +27,8 @@ bool StagedHome::make(const fs::path& from, const std::string& name, std::string
     const fs::path folder = home_side(from, side);
     if (folder.empty()) continue;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
-      if (!e.is_regular_file() || e.is_symlink() || upper_case(e.path().filename().string()) == name)
+      if (!e.is_regular_file() || e.is_symlink() ||
+          upper_case(e.path().filename().string()) == name)
         continue;
       fs::copy_file(e.path(), path_ / side / e.path().filename(), ec);
       if (ec) break;

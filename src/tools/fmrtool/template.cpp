@@ -108,7 +108,8 @@ frame page 1 left 53 top 3 width 25 rows 21
 
 // A flag, a ball and the target line between them, as the golfer sees them from behind: line
 // work 10 units wide and text 60 units tall, as the library draws.
-constexpr char drawing[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000" viewBox="0 0 1000 1000">
+constexpr char drawing[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000" viewBox="0 0 1000 1000">
 <!-- Your drawing. Draw in square units; fmrtool compile makes it as wide as the picture's
      "width" and 2.4 times flatter, as a page pixel is that much taller than wide. Lines of 8 to
      12 units stay solid; grey fills come out dithered; keep text 44 units tall or more. -->

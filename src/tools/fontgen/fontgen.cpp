@@ -29,10 +29,14 @@ using Glyph = std::array<std::uint8_t, 8>;
 // lesson sources and the screen reading use), one that looks the same.
 std::vector<char32_t> glyph_sources(const cells::FontSymbol& symbol) {
   switch (symbol.code) {
-    case 0x05: return {symbol.shown, 0x2219};  // bullet, or the bullet operator
-    case 0x0E: return {symbol.shown, 0x25B6};  // pointer right
-    case 0x0F: return {symbol.shown, 0x25C0};  // pointer left
-    default: return {symbol.shown};
+    case 0x05:
+      return {symbol.shown, 0x2219};  // bullet, or the bullet operator
+    case 0x0E:
+      return {symbol.shown, 0x25B6};  // pointer right
+    case 0x0F:
+      return {symbol.shown, 0x25C0};  // pointer left
+    default:
+      return {symbol.shown};
   }
 }
 

@@ -9,7 +9,7 @@
 namespace psf {
 
 struct Font {
-  int width = 0, height = 0;  // pixels of a glyph
+  int width = 0, height = 0;   // pixels of a glyph
   std::size_t glyph_size = 0;  // bytes of a glyph: height rows of (width + 7) / 8 bytes
   std::vector<std::vector<uint8_t>> glyphs;
   // For each glyph, the single code points its Unicode table lists for it, its own first and
